@@ -1,0 +1,246 @@
+#include "cli/options.h"
+
+#include "persist/profile.h"
+#include "settings/formats.h"
+#include "settings/options.h"
+#include "settings/product.h"
+#include "settings/text.h"
+
+#include <array>
+#include <optional>
+#include <random>
+
+namespace quorlin {
+namespace {
+
+constexpr std::string_view kErrorParameters = "Incorrect number of parameters";
+constexpr std::string_view kErrorProfile = "Invalid profile file";
+
+// Options that steer the run rather than a setting.
+enum class RunAction { Input, Output, Conversion, Profile, Debug, Quiet, Pause };
+
+struct RunOption {
+    std::string_view shortName; // "" when the option has only the long form
+    std::string_view longName;
+    RunAction action;
+};
+
+constexpr RunOption kRunOptions[] = {
+    {"-I", "--INPUT", RunAction::Input},       {"-O", "--OUTPUT", RunAction::Output},
+    {"-C", "--CONVERSION", RunAction::Conversion}, {"", "--PROFILE", RunAction::Profile},
+    {"-D", "--DEBUG", RunAction::Debug},       {"-Q", "--QUIET", RunAction::Quiet},
+    {"-P", "--PAUSE", RunAction::Pause},
+};
+
+enum class Switch { Uninstall, Screenshot, Version, Help };
+
+struct FirstSwitch {
+    std::string_view name;
+    Switch action;
+};
+
+constexpr FirstSwitch kFirstSwitches[] = {
+    {"-U", Switch::Uninstall}, {"-T", Switch::Screenshot}, {"-V", Switch::Version},
+    {"--VERSION", Switch::Version}, {"-H", Switch::Help}, {"-?", Switch::Help}, {"--HELP", Switch::Help},
+};
+
+// "%s1%" is the program name; "%s2%" an input extension in the first three examples and the
+// first output extension in the last one.
+constexpr std::array<std::string_view, 38> kHelp = {
+    " ",
+    "Usage: %s1% -i <filename> [options]",
+    " ",
+    "  %s1% -i example.%s2%",
+    "  %s1% -i /tmp/example.%s2%",
+    "  %s1% -i /tmp/example.%s2% -o /tmp/converted",
+    "  %s1% -i /tmp/filelist.txt",
+    "  %s1% -i /tmp/ -o /tmp/converted --jpg-quality=95",
+    "  %s1% -i /tmp/ -o /tmp/converted -c %s2% --jpg-quality=95",
+    " ",
+    "Options:",
+    " ",
+    "  -h, -?, --help            Display this help and exit",
+    "  -i FILE, --input=FILE     Set input file/list/folder",
+    "  -o PATH, --output=PATH    Set output folder",
+    "  -c STR, --conversion=STR  Set output extension, STR = (jpg | bmp | ...)",
+    " ",
+    "Advanced options:",
+    " ",
+    "  --width=NUM               Set output image width",
+    "  --height=NUM              Set output image height",
+    "  --filename-mask=STR       Define output filename format",
+    "  --flip-horizontal         Flip output image horizontally",
+    "  --flip-vertical           Flip output image vertically",
+    "  --brightness=NUM          Set output image brightness, NUM = -100..100",
+    "  --contrast=NUM            Set output image contrast, NUM = -100..100",
+    "  --gamma=NUM               Set output image gamma, NUM = 0.01..9.99",
+    "  --invert                  Invert output image",
+    "  --greyscale               Greyscale output image",
+    "  --profile=FILE            Set configuration file with required settings",
+    "    ...                     Refer documentation for all available options",
+    " ",
+    "Other options:",
+    " ",
+    "  -q, --quiet               Don't print status messages to stdout",
+    "  -d, --debug               Print debug information to stdout",
+    "  -p, --pause               Pause at exit",
+    "  -v, --version             Display version information and exit",
+};
+constexpr std::size_t kLastHelpExample = 8; // the line that names an output extension
+
+const RunOption* findRunOption(std::string_view name) {
+    for (const RunOption& o : kRunOptions)
+        if (name == o.longName || (!o.shortName.empty() && name == o.shortName)) return &o;
+    return nullptr;
+}
+
+std::optional<Switch> firstSwitch(std::string_view name) {
+    for (const FirstSwitch& s : kFirstSwitches)
+        if (s.name == name) return s.action;
+    return std::nullopt;
+}
+
+std::string_view randomInputExtension() {
+    const auto list = inputFormatList();
+    std::minstd_rand pick{std::random_device{}()};
+    return list[std::uniform_int_distribution<std::size_t>(0, list.size() - 1)(pick)];
+}
+
+} // namespace
+
+std::string parameterText(std::span<const std::string> params, std::size_t k) {
+    return k < params.size() ? params[k] : std::string();
+}
+
+std::string optionValue(std::span<const std::string> params, std::size_t k) {
+    std::string p = parameterText(params, k);
+    if (p.starts_with("--")) {
+        const std::size_t eq = p.find('=');
+        if (eq != std::string::npos) return p.substr(eq + 1);
+    }
+    return p;
+}
+
+std::string optionName(std::string_view parameter) {
+    if (!parameter.starts_with("-")) return {};
+    if (parameter.starts_with("--")) parameter = parameter.substr(0, parameter.find('='));
+    return toUpper(parameter);
+}
+
+std::vector<std::string> helpLines(std::string_view programName) {
+    std::vector<std::string> lines;
+    lines.reserve(kHelp.size());
+    const std::string_view input = randomInputExtension();
+    for (std::size_t i = 0; i < kHelp.size(); ++i) {
+        const std::string_view s2 = i == kLastHelpExample ? outputFormatList().front() : input;
+        lines.push_back(fillMessage(kHelp[i], programName, s2));
+    }
+    return lines;
+}
+
+ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ctx) {
+    if (params.empty()) return ConsoleOutcome::then(ConsoleOutcome::Next::WindowMode);
+
+    resetRunState(ctx.run);
+    resetToDefaults(ctx.settings, true);
+    ctx.texts.load();
+
+    const std::string first = optionName(params[0]);
+    if (const auto sw = firstSwitch(first)) {
+        switch (*sw) {
+        case Switch::Uninstall: return ConsoleOutcome::then(ConsoleOutcome::Next::UninstallWindow);
+        case Switch::Screenshot: return ConsoleOutcome::then(ConsoleOutcome::Next::ScreenshotMode, optionValue(params, 1));
+        case Switch::Version:
+            ctx.console.setTitle(displayTitle());
+            ctx.console.printLine(versionText(product::kVersionNumber));
+            return ConsoleOutcome::exit(kExitOk);
+        case Switch::Help:
+            ctx.console.setTitle(displayTitle());
+            for (const std::string& line : helpLines(ctx.programName)) ctx.console.printLine(line);
+            return ConsoleOutcome::exit(kExitOk);
+        }
+    }
+
+    std::string error;
+    bool quiet = false;
+    bool pause = false;
+    bool pauseBeforeError = false;
+    for (std::size_t k = 0; k < params.size() && error.empty(); ++k) {
+        const std::string name = optionName(params[k]);
+        if (name.empty()) continue;
+        pauseBeforeError = pause;
+
+        if (const RunOption* run = findRunOption(name)) {
+            std::string value;
+            const bool valued = run->action == RunAction::Input || run->action == RunAction::Output ||
+                                run->action == RunAction::Conversion || run->action == RunAction::Profile;
+            if (valued) {
+                if (run->action == RunAction::Profile) {
+                    // Long form only: the value follows "=".
+                    value = optionValue(params, k);
+                    if (value.empty() || value.starts_with("--")) error = kErrorParameters;
+                } else {
+                    // Short or long form: "-i FILE" or "--input=FILE".
+                    if (params[k].starts_with("--")) {
+                        value = optionValue(params, k);
+                    } else {
+                        value = optionValue(params, k + 1);
+                        ++k;
+                    }
+                    if (value.empty() || value.starts_with("-")) error = kErrorParameters;
+                }
+                if (!error.empty()) break;
+            }
+            switch (run->action) {
+            case RunAction::Input:
+                ctx.run.inputPath = value;
+                ctx.run.consoleRun = true;
+                break;
+            case RunAction::Output: ctx.run.outputFolder = value; break;
+            case RunAction::Conversion: ctx.run.conversionType = value; break;
+            case RunAction::Profile:
+                if (!applyProfile(ctx.settings, value)) error = kErrorProfile;
+                break;
+            case RunAction::Debug: ctx.run.runMode = "DEBUG"; break;
+            case RunAction::Quiet: quiet = true; break;
+            case RunAction::Pause: pause = true; break;
+            }
+            continue;
+        }
+
+        if (const SettingOption* option = findSettingOption(name)) {
+            std::string value;
+            if (option->value != OptionValue::Flag) {
+                value = optionValue(params, k);
+                if (value.empty() || value.starts_with("--")) {
+                    error = kErrorParameters;
+                    break;
+                }
+            }
+            applySettingOption(ctx.settings, *option, value, RealSyntax::DecimalOrSpecial);
+        }
+    }
+
+    if (!error.empty()) {
+        ctx.console.setTitle(displayTitle());
+        ctx.console.printLine("Error: " + error);
+        if (pauseBeforeError) ctx.console.waitForKey();
+        return ConsoleOutcome::exit(kExitError);
+    }
+    if (!ctx.run.consoleRun) return ConsoleOutcome::then(ConsoleOutcome::Next::WindowMode);
+
+    ctx.console.setTitle(displayTitle());
+    if (!quiet) {
+        ctx.console.printLine(displayTitle());
+        ctx.console.printLine(product::kNotice);
+        ctx.console.printLine(product::kWebAddress);
+        ctx.console.printLine(" ");
+    }
+    if (pause) {
+        ctx.console.printLine("Press any key to exit.");
+        ctx.console.waitForKey();
+    }
+    return ConsoleOutcome::exit(kExitOk);
+}
+
+} // namespace quorlin

@@ -1,0 +1,54 @@
+// The command-line front end: the first-parameter switches (version, help, uninstall,
+// screenshot), the option loop that writes the settings record and the run state, and the
+// outcome the program continues with. It prints through a Console and never exits itself;
+// the caller ends the process with the status it returns.
+#pragma once
+
+#include "cli/console.h"
+#include "i18n/texts.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
+
+#include <span>
+#include <string>
+#include <utility>
+#include <string_view>
+
+namespace quorlin {
+
+inline constexpr int kExitOk = 0;         // handled without fault
+inline constexpr int kExitIncomplete = 1; // a run converted fewer files than listed
+inline constexpr int kExitError = 2;      // an "Error: " line ended the process
+
+struct ConsoleOutcome {
+    enum class Next { Exit, WindowMode, UninstallWindow, ScreenshotMode };
+    Next next = Next::Exit;
+    int status = kExitOk;
+    std::string folder; // screenshot mode's target folder
+
+    static ConsoleOutcome exit(int status) { return {Next::Exit, status, {}}; }
+    static ConsoleOutcome then(Next next, std::string folder = {}) { return {next, kExitOk, std::move(folder)}; }
+};
+
+struct ConsoleContext {
+    Settings& settings;
+    RunState& run;
+    TextTable& texts;
+    Console& console;
+    std::string programName; // the executable's file name without extension
+};
+
+// The parameters are the program's arguments, without the program's own path.
+ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ctx);
+
+// The text of parameter k, or "" when there is none.
+std::string parameterText(std::span<const std::string> params, std::size_t k);
+// The value parameter k carries: after the first "=" of a "--" parameter, else the parameter.
+std::string optionValue(std::span<const std::string> params, std::size_t k);
+// The upper-case option name of a parameter; "" when it does not begin with "-".
+std::string optionName(std::string_view parameter);
+
+// The help lines, filled in for a program name.
+std::vector<std::string> helpLines(std::string_view programName);
+
+} // namespace quorlin

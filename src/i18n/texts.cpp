@@ -1,0 +1,86 @@
+#include "i18n/texts.h"
+
+#include "persist/ini.h"
+#include "settings/text.h"
+
+#include <array>
+#include <optional>
+
+namespace quorlin {
+namespace {
+
+// No key or group name of the table holds U+0001, so the joined form cannot make two different
+// (group, key) pairs collide.
+std::string indexKey(std::string_view group, std::string_view key) {
+    std::string joined = toUpper(group);
+    joined.push_back('\x01');
+    joined += toUpper(key);
+    return joined;
+}
+
+// Replaces every "%sN%" (the "s" in either case) of text by value, without rescanning the
+// inserted value, so a value holding its own placeholder cannot loop.
+std::string replacePlaceholder(std::string_view text, char digit, std::string_view value) {
+    std::string out;
+    out.reserve(text.size() + value.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '%' && i + 3 < text.size() && (text[i + 1] == 's' || text[i + 1] == 'S') &&
+            text[i + 2] == digit && text[i + 3] == '%') {
+            out += value;
+            i += 4;
+        } else {
+            out.push_back(text[i]);
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool TextTable::load(const std::filesystem::path& languageFile) {
+    texts_.clear();
+    index_.clear();
+    const std::span<const TextGroup> groups = builtinTexts();
+    for (const TextGroup& group : groups) {
+        for (const TextEntry& entry : group.entries) {
+            index_.try_emplace(indexKey(group.name, entry.key), texts_.size());
+            texts_.emplace_back(entry.text);
+        }
+    }
+
+    if (languageFile.empty()) return true;
+    const std::optional<IniFile> ini = IniFile::load(languageFile);
+    // A missing or unreadable language file keeps the built-in texts.
+    if (!ini) return true;
+    // Only keys the table knows are read; a group without a section keeps all its texts.
+    std::size_t slot = 0;
+    for (const TextGroup& group : groups) {
+        for (const TextEntry& entry : group.entries) {
+            if (const auto value = ini->value(group.name, entry.key)) texts_[slot] = std::string(*value);
+            ++slot;
+        }
+    }
+    return true;
+}
+
+std::string_view TextTable::lookup(std::string_view group, std::string_view key) const {
+    const auto found = index_.find(indexKey(group, key));
+    if (found == index_.end()) return kNoStringError;
+    return texts_[found->second];
+}
+
+std::string fillMessage(std::string_view text, std::string_view s1, std::string_view s2, std::string_view s3,
+                        std::string_view s4) {
+    std::string out(text);
+    if (out.empty()) return out;
+    const std::array<std::string_view, 4> values{s1, s2, s3, s4};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        // An empty value leaves its placeholder visible rather than silently dropping it.
+        if (!values[k].empty()) out = replacePlaceholder(out, static_cast<char>('1' + k), values[k]);
+    }
+    return out;
+}
+
+} // namespace quorlin

@@ -1,0 +1,50 @@
+// The text table: every user-visible text of the program, looked up by (group, key) without
+// regard to case, built from built-in English data and optionally overlaid by a language file
+// in the INI format. Missing texts read "%NO_STRING_ERROR%". fillMessage fills "%s1%".."%s4%".
+// The table is filled once by load and only read afterwards, so lookups need no locking.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quorlin {
+
+inline constexpr std::string_view kNoStringError = "%NO_STRING_ERROR%";
+
+struct TextEntry {
+    std::string_view key;
+    std::string_view text;
+};
+
+struct TextGroup {
+    std::string_view name;
+    std::span<const TextEntry> entries;
+};
+
+// The built-in English texts, groups and entries in data order.
+std::span<const TextGroup> builtinTexts();
+
+class TextTable {
+public:
+    // Builds the table from the built-in data, then overlays the language file when the path is
+    // not empty and the file opens. Always succeeds.
+    bool load(const std::filesystem::path& languageFile = {});
+    // The text, or kNoStringError. Safe to call from several threads at once.
+    std::string_view lookup(std::string_view group, std::string_view key) const;
+
+private:
+    // Texts in data order; a key listed twice in a group owns two slots that always agree.
+    std::vector<std::string> texts_;
+    // Upper-cased group, U+0001, upper-cased key -> first slot in texts_ of that key.
+    std::unordered_map<std::string, std::size_t> index_;
+};
+
+std::string fillMessage(std::string_view text, std::string_view s1 = {}, std::string_view s2 = {},
+                        std::string_view s3 = {}, std::string_view s4 = {});
+
+} // namespace quorlin

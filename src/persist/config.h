@@ -1,0 +1,26 @@
+// config.ini: where it lives, loading it into the settings record (with the defaults of a
+// missing key and the upgrades of older layouts) and saving it whole. Load never fails (a
+// missing file gives the defaults); save reports failure as false and leaves the old file.
+#pragma once
+
+#include "settings/settings.h"
+
+#include <filesystem>
+#include <string>
+
+namespace quorlin {
+
+// <$XDG_CONFIG_HOME or ~/.config>/Velmoran/quorlin/config.ini; the two program folders are
+// created one level at a time when missing (failures are left to the load and save).
+std::filesystem::path buildConfigPath();
+
+void loadConfig(Settings& s, const std::filesystem::path& file, DesktopSize desktop);
+// Fills the record from an already-read file (missing keys take the loader's defaults).
+void loadConfig(Settings& s, const class IniFile& ini);
+// Raises values written by older layouts, judged by "CFG".
+void upgradeConfig(Settings& s);
+
+std::string configBytes(const Settings& s);
+bool saveConfig(const Settings& s, const std::filesystem::path& file);
+
+} // namespace quorlin

@@ -1,0 +1,44 @@
+// The values of the current run that live beside the settings record: paths, the conversion
+// type and what is derived from it, the naming counters and the console flags. The faces own
+// the one instance; the engine receives it as a parameter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorlin {
+
+struct RunState {
+    std::string programFolder;     // folder of the running executable, ending in "/"
+    std::string inputPath;         // "-i": a file, a list file or a folder
+    std::string inputFolder;
+    std::string relativeSubfolder; // of the file being converted
+    std::string outputPath;        // of the file being converted
+    std::string outputFolder;      // "-o"
+    std::string conversionType;    // "-c": an output extension
+    int formatId = -1;
+    std::int32_t bpp = 0;
+    std::int32_t saveFlags = 0;
+    bool automaticDepth = false;
+    int sourceBpp = 0;
+    int outputWidth = 0;
+    int outputHeight = 0;
+    std::int32_t randomNumber = 1; // 1..99999, for "%rnd%"
+    std::int32_t fileCounter = 1;  // for "%n%"
+    bool consoleRun = false;       // the command line names an input
+    std::string runMode;           // "", "DEBUG" or "T"
+    int preferencesStartPage = 0;
+    int themeReload = 0;
+};
+
+// Clears the run state for a new run: paths and the conversion type empty, the counter at 1, a
+// fresh random number, the program folder taken from the running executable.
+void resetRunState(RunState& state);
+
+// The folder of the running executable, ending in "/".
+std::string programFolder();
+
+// A random number in 1..99999.
+std::int32_t drawRandomNumber();
+
+} // namespace quorlin

@@ -1,0 +1,190 @@
+#include "settings/keywords.h"
+#include "settings/options.h"
+#include "settings/product.h"
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <string>
+
+namespace quorlin {
+namespace {
+
+TEST(SettingsTable, EveryFieldHasOneRowAndUniqueOptions) {
+    std::set<std::string> keys;
+    std::set<std::string_view> options;
+    for (const FieldInfo& f : settingsTable()) {
+        EXPECT_TRUE(keys.insert(std::string(f.group) + "/" + std::string(f.key)).second) << f.key;
+        if (!f.option.empty()) {
+            EXPECT_TRUE(options.insert(f.option).second) << f.option;
+        }
+        EXPECT_EQ(isTextKind(f.kind), std::holds_alternative<std::string Settings::*>(f.field)) << f.key;
+    }
+    // "Image Rotation" names two settings in two groups.
+    EXPECT_NE(findField("Transform", "Image Rotation"), findField("Watermark", "Image Rotation"));
+    EXPECT_EQ(findField("transform", "image rotation")->option, "--ROTATION");
+    EXPECT_EQ(findField("Watermark", "No Such Key"), nullptr);
+}
+
+TEST(SettingsReset, DefaultsDependOnMode) {
+    Settings console;
+    resetToDefaults(console, true, {1920, 1080});
+    Settings window;
+    resetToDefaults(window, false, {1920, 1080});
+    EXPECT_EQ(console.keepAspectRatio, 0);
+    EXPECT_EQ(window.keepAspectRatio, 1);
+    EXPECT_EQ(window.x, (1920 - 510) / 2);
+    EXPECT_EQ(window.y, (1080 - 330) / 2);
+    EXPECT_EQ(window.cfg, 17);
+    EXPECT_FLOAT_EQ(window.gamma, 1.0f);
+    EXPECT_EQ(window.jpgQuality, 95);
+    EXPECT_EQ(window.resizeAlgorithm, 3);
+    EXPECT_EQ(window.wmTextPosition, 8);
+    EXPECT_EQ(window.wmBackOpacity, 1);
+    EXPECT_EQ(window.keepSubfolders, 1);
+    EXPECT_EQ(window.filenameMask, "%filename%.%ext%");
+    EXPECT_EQ(window.wmFont, "Arial");
+    EXPECT_EQ(window.wmBackColors, window.wmFontColors);
+    EXPECT_EQ(window.inputFormat, "tga");
+    EXPECT_EQ(window.outputFormat, "jpg");
+    EXPECT_EQ(window.wmText, product::kDefaultWatermarkText);
+    EXPECT_NEAR(window.updateDate, localNowDate(), 5);
+    EXPECT_EQ(window.customTimestamp, window.updateDate);
+}
+
+TEST(SettingsReset, CentreCoordinate) {
+    struct Case {
+        int size, desktop, expected;
+    } cases[] = {{510, 1920, 705}, {510, 511, 0}, {510, 510, 100}, {510, 400, 100}, {330, 0, 100}};
+    for (const Case& c : cases) EXPECT_EQ(centreCoordinate(c.size, c.desktop, 100), c.expected) << c.desktop;
+    Settings narrow;
+    resetToDefaults(narrow, false, {400, 300});
+    EXPECT_EQ(narrow.x, 100);
+    EXPECT_EQ(narrow.y, 100);
+}
+
+TEST(Keywords, WordToValue) {
+    struct Case {
+        int set;
+        const char* text;
+        int value;
+    } cases[] = {
+        {12, "bicubic", 3},  {12, "Bicubic", 3},       {12, "BICUBIC", 3},   {12, "BICUBIC ", 0},
+        {19, "BOTTOMRIGT", 0}, {18, "FRAMES", 0},     {16, "STRIKETHROUGHT", 2}, {16, "STRIKETHROUGH", 0},
+        {1, "48", 5},        {1, "48HS", 4},          {1, "4", 0},          {4, "ZIP", 1},
+        {4, "lzw", 6},       {20, "FIXED", 0},        {20, "ANYTHING", 0},  {13, "SOLID", 0},
+        {14, "IMAGE", 0},    {22, "X", 0},            {-1, "AUTO", 0},      {21, "custom", 2},
+        {0, "", 0},          {8, "progressive", 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(keywordValue(c.set, c.text), c.value) << c.set << " " << c.text;
+}
+
+TEST(Keywords, ValueToWordRoundTrips) {
+    EXPECT_EQ(keywordText(4, 2), "PIZ"); // the first row with the value wins
+    EXPECT_EQ(keywordText(13, 1), "SOLID");
+    EXPECT_EQ(keywordText(14, 2), "IMAGE");
+    EXPECT_EQ(keywordText(20, 1), "");
+    EXPECT_EQ(keywordText(30, 0), "");
+    for (int set = 0; set < kKeywordSetCount; ++set) {
+        if (set == 13 || set == 14) continue;
+        for (int value = 0; value < 10; ++value) {
+            const std::string_view word = keywordText(set, value);
+            if (!word.empty()) {
+                EXPECT_EQ(keywordValue(set, word), value) << set << " " << word;
+            }
+        }
+    }
+}
+
+TEST(OptionValues, Numbers) {
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"80", 80},          {"  \t-40", -40},   {"+7", 7},          {"$50", 80},      {"$ff", 255},
+        {"%101", 5},         {"-$10", -16},      {"9x", 9},          {"high", 0},      {"", 0},
+        {"$", 0},            {"%2", 0},          {"12 34", 12},      {"2147483647", 2147483647},
+        {"99999999999999999999", 2147483647},    {"-99999999999", -2147483647 - 1},
+        {"$100000005F", 2147483647},             {"4294967391", 2147483647},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
+}
+
+TEST(OptionValues, Reals) {
+    struct Case {
+        const char* text;
+        RealSyntax syntax;
+        float value;
+    } cases[] = {
+        {"2.2", RealSyntax::Decimal, 2.2f},       {" 1.5e1", RealSyntax::Decimal, 15.0f},
+        {".5", RealSyntax::Decimal, 0.5f},        {"-0.25x", RealSyntax::Decimal, -0.25f},
+        {"abc", RealSyntax::Decimal, 0.0f},       {"0x10", RealSyntax::Decimal, 0.0f},
+        {"1e-999", RealSyntax::Decimal, 0.0f},    {"inf", RealSyntax::Decimal, 0.0f},
+        {"NaN", RealSyntax::Decimal, 0.0f},       {"3", RealSyntax::DecimalOrSpecial, 3.0f},
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(parseReal(c.text, c.syntax), c.value) << c.text;
+    EXPECT_TRUE(std::isinf(parseReal("1e99", RealSyntax::Decimal)));
+    EXPECT_TRUE(std::isinf(parseReal("1e999", RealSyntax::Decimal)));
+    EXPECT_EQ(parseReal("+Infinity", RealSyntax::DecimalOrSpecial), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(parseReal("-infinity", RealSyntax::DecimalOrSpecial), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(parseReal("nan", RealSyntax::DecimalOrSpecial)));
+}
+
+TEST(SettingOptions, SideEffectsAndFlags) {
+    struct Case {
+        const char* option;
+        const char* value;
+        bool (*check)(const Settings&);
+    } cases[] = {
+        {"--ROTATION", "90", [](const Settings& s) { return s.doRotation == 1 && s.rotation == 90; }},
+        {"--WIDTH", "10", [](const Settings& s) { return s.doResize == 1 && s.imageWidth == 10; }},
+        {"--HEIGHT", "20", [](const Settings& s) { return s.doResize == 1 && s.imageHeight == 20; }},
+        {"--GAMMA", "2.2", [](const Settings& s) { return s.doColorCorrection == 1 && s.gamma == 2.2f; }},
+        {"--INVERT", "0", [](const Settings& s) { return s.doColorCorrection == 1 && s.invert == 1; }},
+        {"--THRESHOLD", "7", [](const Settings& s) { return s.doThreshold == 1 && s.threshold == 7; }},
+        {"--FR-SOLID-TOP", "3", [](const Settings& s) { return s.doFrame == 1 && s.solidTop == 3; }},
+        {"--FR-SOLID-TOP-COLOR", "FF0000",
+         [](const Settings& s) { return s.doFrame == 0 && s.solidTopColor == "FF0000"; }},
+        {"--WM-IMAGE", "a.png", [](const Settings& s) { return s.doWatermark == 2 && s.wmImage == "a.png"; }},
+        {"--WM-TEXT", " x ", [](const Settings& s) { return s.doWatermark == 1 && s.wmText == " x "; }},
+        {"--NO-SUBFOLDERS", "", [](const Settings& s) { return s.keepSubfolders == 0; }},
+        {"--KEEP-ASPECT-RATIO", "", [](const Settings& s) { return s.keepAspectRatio == 1; }},
+        {"--RESIZE-ALGORITHM", " lanczos ", [](const Settings& s) { return s.resizeAlgorithm == 5; }},
+        {"--PNG-COMPRESSION", "zip", [](const Settings& s) { return s.pngCompression == 1; }},
+        {"--FILE-TIMESTAMP-CUSTOM", "1000", [](const Settings& s) { return s.customTimestamp == 1000; }},
+        {"--JPG-BPP", "$18", [](const Settings& s) { return s.jpgBpp == 24; }},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        resetToDefaults(s, true);
+        const SettingOption* option = findSettingOption(c.option);
+        ASSERT_NE(option, nullptr) << c.option;
+        applySettingOption(s, *option, c.value, RealSyntax::DecimalOrSpecial);
+        EXPECT_TRUE(c.check(s)) << c.option;
+    }
+    // Run options and the switches of the first parameter are not setting options.
+    for (const char* name : {"--INPUT", "-I", "--PROFILE", "--HELP", "--DEBUG", "--GREYSCALE=1"})
+        EXPECT_EQ(findSettingOption(name), nullptr) << name;
+}
+
+TEST(SettingOptions, LastWatermarkKindWins) {
+    Settings s;
+    resetToDefaults(s, true);
+    applySettingOption(s, *findSettingOption("--WM-IMAGE"), "a.png", RealSyntax::Decimal);
+    EXPECT_EQ(s.doWatermark, 2);
+    applySettingOption(s, *findSettingOption("--WM-TEXT"), "hello", RealSyntax::Decimal);
+    EXPECT_EQ(s.doWatermark, 1);
+}
+
+TEST(Product, VersionText) {
+    EXPECT_EQ(versionText(270), "2.7");
+    EXPECT_EQ(versionText(271), "2.7.1");
+    EXPECT_EQ(versionText(300), "3.0");
+    EXPECT_EQ(displayTitle(), "Velmoran Tarvelin 2.7");
+}
+
+} // namespace
+} // namespace quorlin

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, tests and runs with; only what is missing.
+# Run as root on Debian 12. Extra package names may be given as arguments.
+set -euo pipefail
+
+packages=(cmake g++ make libfreeimage-dev qt6-base-dev libfontconfig-dev fonts-liberation
+          fonts-dejavu-core libarchive-dev libgtest-dev "$@")
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update
+    apt-get install -y --no-install-recommends "${missing[@]}"
+fi
