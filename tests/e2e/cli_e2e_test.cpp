@@ -1,1 +1,101 @@
+// The command line as a user meets it: exact bytes on standard output and the exit status.
+#include "process.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace quorlin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Lines as the program writes them when standard output is a pipe.
+std::string utf16Lines(const std::string& linesWithLf) {
+    std::string bytes;
+    for (char c : linesWithLf) {
+        if (c == '\n')
+            bytes.append("\r\0\n\0", 4);
+        else
+            bytes.append({c, '\0'});
+    }
+    return bytes;
+}
+
+TEST(CommandLine, HelpPrintsItsLinesExactly) {
+    const std::string expected = readFile(fs::path(QUORLIN_TEST_DATA) / "help.txt");
+    ASSERT_FALSE(expected.empty());
+    for (const char* flag : {"--help", "-h", "-?", "--HELP"}) {
+        const Result r = runQuorlin({flag});
+        EXPECT_EQ(r.status, 0) << flag;
+        EXPECT_EQ(r.out, utf16Lines(expected)) << flag;
+        EXPECT_EQ(r.err, "") << flag;
+    }
+}
+
+struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string lines; // UTF-8, one "\n" per line
+};
+
+TEST(CommandLine, VersionErrorsAndPause) {
+    const Case cases[] = {
+        {{"--version"}, 0, "2.7\n"},
+        {{"-v"}, 0, "2.7\n"},
+        {{"-V", "--help"}, 0, "2.7\n"},
+        {{"--jpg-quality"}, 2, "Error: Incorrect number of parameters\n"},
+        {{"-q", "-i"}, 2, "Error: Incorrect number of parameters\n"},
+        // No key can arrive from /dev/null: the pause returns at once.
+        {{"-p", "--jpg-quality"}, 2, "Error: Incorrect number of parameters\n"},
+        {{"--jpg-quality", "-p"}, 2, "Error: Incorrect number of parameters\n"},
+        {{"--profile=/nonexistent.ini"}, 2, "Error: Invalid profile file\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = runQuorlin(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.out, utf16Lines(c.lines)) << c.args[0];
+    }
+}
+
+TEST(CommandLine, TerminalGetsUtf8AndTheTitle) {
+    Options options;
+    options.terminal = true;
+    const Result r = runQuorlin({"--version"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\x1b]0;Velmoran Tarvelin 2.7\x07"
+                     "2.7\r\n");
+}
+
+TEST(CommandLine, PauseWaitsForAKeyOnATerminal) {
+    Options options;
+    options.terminal = true;
+    options.input = "x";
+    const Result r = runQuorlin({"-p", "--jpg-quality"}, options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.aliveAtInput);
+    EXPECT_NE(r.out.find("Error: Incorrect number of parameters\r\n"), std::string::npos);
+}
+
+TEST(CommandLine, NoInputContinuesToTheWindowFace) {
+    const fs::path runtime = fs::temp_directory_path() / "quorlin-e2e-runtime";
+    fs::create_directories(runtime);
+    Options options;
+    options.env = {"XDG_RUNTIME_DIR=" + runtime.string()};
+    const Result r = runQuorlin({}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(fromUtf16le(r.out).find("window face"), std::string::npos);
+    // A single file name is no option: the window face, nothing converted.
+    EXPECT_EQ(runQuorlin({"photo.tga"}, options).status, 0);
+    fs::remove_all(runtime);
+}
+
+} // namespace
+} // namespace quorlin::test

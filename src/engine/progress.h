@@ -1,0 +1,82 @@
+// The shared progress state: the one record a worker thread and the thread that started it
+// exchange while the worker runs, with the two ways of starting a worker and the stop request.
+// The starter owns the state; workers receive it by reference.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace quorlin {
+
+class ProgressState {
+public:
+    // Read by the worker without the lock before each item; cleared to ask it to stop.
+    bool running() const { return running_.load(std::memory_order_acquire); }
+    void requestStop() {
+        std::lock_guard guard(lock_);
+        running_.store(false, std::memory_order_release);
+    }
+
+    // Worker side: each update under the lock.
+    void setItem(std::int32_t index, std::string item) {
+        std::lock_guard guard(lock_);
+        progressIndex_ = index;
+        currentItem_ = std::move(item);
+    }
+    void advance() {
+        std::lock_guard guard(lock_);
+        ++progressIndex_;
+    }
+    void addResults(std::int32_t count) {
+        std::lock_guard guard(lock_);
+        resultCount_ += count;
+    }
+    void setResults(std::int32_t count) {
+        std::lock_guard guard(lock_);
+        resultCount_ = count;
+    }
+
+    // Follower side.
+    struct Snapshot {
+        std::int32_t progressIndex;
+        std::string currentItem;
+        std::int32_t resultCount;
+    };
+    Snapshot snapshot() const {
+        std::lock_guard guard(lock_);
+        return {progressIndex_, currentItem_, resultCount_};
+    }
+    std::int32_t resultCount() const { return snapshot().resultCount; }
+    void resetResults() { setResults(0); }
+
+private:
+    friend void startWorkerAndWait(ProgressState&, const std::function<void(ProgressState&)>&);
+    friend std::jthread startWorkerForWindow(ProgressState&, std::function<void(ProgressState&)>);
+    void begin() {
+        std::lock_guard guard(lock_);
+        progressIndex_ = 0;
+        currentItem_.clear();
+        running_.store(true, std::memory_order_release);
+    }
+
+    mutable std::mutex lock_;
+    std::atomic<bool> running_{false};
+    std::int32_t progressIndex_ = 0;
+    std::string currentItem_;
+    std::int32_t resultCount_ = 0;
+};
+
+using Worker = std::function<void(ProgressState&)>;
+
+// Resets the progress and the result count, runs the worker on its own thread and waits for it.
+void startWorkerAndWait(ProgressState& progress, const Worker& worker);
+
+// Resets the progress (not the result count: the command that starts a task sets it) and
+// starts the worker; the caller follows it through snapshot() and joins the returned thread.
+std::jthread startWorkerForWindow(ProgressState& progress, Worker worker);
+
+} // namespace quorlin

@@ -1,0 +1,28 @@
+// Runs the real quorlin binary as a child process and captures what it writes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quorlin::test {
+
+struct Result {
+    int status = -1; // exit status, or -1 when the process did not exit normally
+    std::string out; // raw bytes of standard output
+    std::string err;
+    bool aliveAtInput = false; // the child was still running when the terminal input was sent
+};
+
+struct Options {
+    std::string cwd;              // "" keeps the current folder
+    std::vector<std::string> env; // extra NAME=VALUE entries
+    bool terminal = false;        // run on a pseudo-terminal instead of pipes
+    std::string input;            // bytes written to the terminal when terminal is set
+};
+
+Result runQuorlin(const std::vector<std::string>& args, const Options& options = {});
+
+// Decodes UTF-16LE bytes (as written when standard output is no terminal) to UTF-8.
+std::string fromUtf16le(const std::string& bytes);
+
+} // namespace quorlin::test
