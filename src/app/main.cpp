@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     // The window face, the uninstall window and screenshot mode are not part of this build yet.
     InstanceLock lock;
     if (!lock.held()) endProcess(kExitOk);
-    console.printLine("The window face of " + displayTitle() + " is not available in this build yet; "
+    console.printLine("The window face of " + displayTitle() +
+                      " is not available in this build yet; "
                       "run it with -i to convert files, or with --help.");
     endProcess(kExitOk);
 }

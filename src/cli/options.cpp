@@ -26,9 +26,9 @@ struct RunOption {
 };
 
 constexpr RunOption kRunOptions[] = {
-    {"-I", "--INPUT", RunAction::Input},       {"-O", "--OUTPUT", RunAction::Output},
+    {"-I", "--INPUT", RunAction::Input},           {"-O", "--OUTPUT", RunAction::Output},
     {"-C", "--CONVERSION", RunAction::Conversion}, {"", "--PROFILE", RunAction::Profile},
-    {"-D", "--DEBUG", RunAction::Debug},       {"-Q", "--QUIET", RunAction::Quiet},
+    {"-D", "--DEBUG", RunAction::Debug},           {"-Q", "--QUIET", RunAction::Quiet},
     {"-P", "--PAUSE", RunAction::Pause},
 };
 
@@ -40,8 +40,9 @@ struct FirstSwitch {
 };
 
 constexpr FirstSwitch kFirstSwitches[] = {
-    {"-U", Switch::Uninstall}, {"-T", Switch::Screenshot}, {"-V", Switch::Version},
-    {"--VERSION", Switch::Version}, {"-H", Switch::Help}, {"-?", Switch::Help}, {"--HELP", Switch::Help},
+    {"-U", Switch::Uninstall},      {"-T", Switch::Screenshot}, {"-V", Switch::Version},
+    {"--VERSION", Switch::Version}, {"-H", Switch::Help},       {"-?", Switch::Help},
+    {"--HELP", Switch::Help},
 };
 
 // "%s1%" is the program name; "%s2%" an input extension in the first three examples and the
@@ -149,14 +150,16 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
     if (const auto sw = firstSwitch(first)) {
         switch (*sw) {
         case Switch::Uninstall: return ConsoleOutcome::then(ConsoleOutcome::Next::UninstallWindow);
-        case Switch::Screenshot: return ConsoleOutcome::then(ConsoleOutcome::Next::ScreenshotMode, optionValue(params, 1));
+        case Switch::Screenshot:
+            return ConsoleOutcome::then(ConsoleOutcome::Next::ScreenshotMode, optionValue(params, 1));
         case Switch::Version:
             ctx.console.setTitle(displayTitle());
             ctx.console.printLine(versionText(product::kVersionNumber));
             return ConsoleOutcome::exit(kExitOk);
         case Switch::Help:
             ctx.console.setTitle(displayTitle());
-            for (const std::string& line : helpLines(ctx.programName)) ctx.console.printLine(line);
+            for (const std::string& line : helpLines(ctx.programName))
+                ctx.console.printLine(line);
             return ConsoleOutcome::exit(kExitOk);
         }
     }

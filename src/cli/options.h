@@ -11,8 +11,8 @@
 
 #include <span>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace quorlin {
 
@@ -27,7 +27,9 @@ struct ConsoleOutcome {
     std::string folder; // screenshot mode's target folder
 
     static ConsoleOutcome exit(int status) { return {Next::Exit, status, {}}; }
-    static ConsoleOutcome then(Next next, std::string folder = {}) { return {next, kExitOk, std::move(folder)}; }
+    static ConsoleOutcome then(Next next, std::string folder = {}) {
+        return {next, kExitOk, std::move(folder)};
+    }
 };
 
 struct ConsoleContext {

@@ -62,14 +62,15 @@ IniFile IniFile::parse(std::string_view bytes) {
             const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
             rest.remove_prefix(end + (crlf ? 2 : 1));
         }
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
-            ini.groups_.push_back(IniGroup{std::string(line.substr(1, close == std::string_view::npos
-                                                                          ? std::string_view::npos
-                                                                          : close - 1)),
-                                           {}});
+            ini.groups_.push_back(
+                IniGroup{std::string(line.substr(1, close == std::string_view::npos ? std::string_view::npos
+                                                                                    : close - 1)),
+                         {}});
             current = &ini.groups_.back();
             continue;
         }
@@ -117,7 +118,8 @@ float IniFile::readReal(std::string_view groupName, std::string_view key, float 
     return v ? leadingReal(*v) : fallback;
 }
 
-std::string IniFile::readText(std::string_view groupName, std::string_view key, std::string_view fallback) const {
+std::string IniFile::readText(std::string_view groupName, std::string_view key,
+                              std::string_view fallback) const {
     auto v = value(groupName, key);
     return std::string(v ? *v : fallback);
 }
@@ -137,7 +139,7 @@ std::int32_t leadingInt(std::string_view text) {
     }
     if (negative) value = -value;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 float leadingReal(std::string_view text) { return parseReal(text, RealSyntax::Decimal); }

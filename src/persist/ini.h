@@ -69,5 +69,4 @@ private:
 // is either the old one or the whole new one. Returns false when anything failed.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-
 } // namespace quorlin

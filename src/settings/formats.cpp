@@ -94,11 +94,9 @@ constexpr std::array<SaveFlagRule, 8> kSaveFlagRules{{
 }};
 
 std::int32_t choiceFlag(const Settings& s, const ChoiceFlags& c) {
-    if (c.setting == nullptr)
-        return 0;
+    if (c.setting == nullptr) return 0;
     const std::int32_t value = s.*c.setting;
-    if (value < 0 || static_cast<std::size_t>(value) >= c.flags.size())
-        return 0;
+    if (value < 0 || static_cast<std::size_t>(value) >= c.flags.size()) return 0;
     return c.flags[static_cast<std::size_t>(value)];
 }
 
@@ -219,16 +217,14 @@ std::string_view allowedBpp(std::string_view extension) {
 }
 
 bool isAllowedBpp(std::string_view extension, std::int32_t value) {
-    if (value == 0)
-        return true;
+    if (value == 0) return true;
     std::string_view rest = allowedBpp(extension);
     while (!rest.empty()) {
         const std::size_t comma = rest.find(',');
         const std::string_view field = rest.substr(0, comma);
         std::int32_t allowed = 0;
         const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), allowed);
-        if (ec == std::errc{} && end == field.data() + field.size() && allowed == value)
-            return true;
+        if (ec == std::errc{} && end == field.data() + field.size() && allowed == value) return true;
         rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
     }
     return false;
@@ -241,16 +237,13 @@ std::int32_t Settings::*bppSetting(std::string_view extension) {
 
 std::int32_t saveFlags(const Settings& s, std::string_view extension) {
     const auto rule = std::ranges::find(kSaveFlagRules, extension, &SaveFlagRule::extension);
-    if (rule == kSaveFlagRules.end())
-        return 0;
+    if (rule == kSaveFlagRules.end()) return 0;
     std::int32_t flags = rule->always;
     // Quality shares the word with the other flags; outside 1..100 it would set some of them.
-    if (rule->quality != nullptr)
-        flags |= std::clamp<std::int32_t>(s.*rule->quality, 1, 100);
+    if (rule->quality != nullptr) flags |= std::clamp<std::int32_t>(s.*rule->quality, 1, 100);
     for (const ChoiceFlags& c : rule->choices)
         flags |= choiceFlag(s, c);
-    if (rule->toggle != nullptr && s.*rule->toggle != 0)
-        flags |= rule->toggleFlag;
+    if (rule->toggle != nullptr && s.*rule->toggle != 0) flags |= rule->toggleFlag;
     return flags;
 }
 
@@ -263,8 +256,7 @@ std::span<const InputExtension> acceptedExtensions() {
         std::vector<InputExtension> rows;
         for (std::string_view format : kInputList)
             for (const InputExtension& row : kInputFormats)
-                if (row.formatKey == format)
-                    rows.push_back(row);
+                if (row.formatKey == format) rows.push_back(row);
         return rows;
     }();
     return accepted;

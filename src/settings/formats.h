@@ -16,10 +16,10 @@ inline constexpr int kFifUnknown = -1;
 inline constexpr int kFifTarga = 17;
 
 struct OutputFormat {
-    std::string_view extension;   // lower case
-    int fif;                      // FREE_IMAGE_FORMAT value passed to the save
+    std::string_view extension; // lower case
+    int fif;                    // FREE_IMAGE_FORMAT value passed to the save
     std::string_view description;
-    std::string_view allowedBpp;  // "8,24": the values a BPP setting may take besides 0 (Auto)
+    std::string_view allowedBpp; // "8,24": the values a BPP setting may take besides 0 (Auto)
     std::int32_t Settings::*bppSetting;
 };
 
@@ -30,7 +30,7 @@ const OutputFormat* findOutputFormat(std::string_view extension);
 std::span<const std::string_view> outputFormatList();
 
 bool isValidConversionType(std::string_view extension); // exact membership in the list
-int formatIdentifier(std::string_view extension);        // kFifUnknown when no row
+int formatIdentifier(std::string_view extension);       // kFifUnknown when no row
 std::string_view formatDescription(std::string_view extension);
 std::string_view allowedBpp(std::string_view extension);
 bool isAllowedBpp(std::string_view extension, std::int32_t value); // 0 (Auto) always allowed
@@ -40,8 +40,8 @@ std::int32_t Settings::*bppSetting(std::string_view extension);
 std::int32_t saveFlags(const Settings& s, std::string_view extension);
 
 struct InputExtension {
-    std::string_view extension;   // lower case
-    std::string_view formatKey;   // "tga", "raw", ...
+    std::string_view extension; // lower case
+    std::string_view formatKey; // "tga", "raw", ...
     std::string_view description;
 };
 

@@ -25,10 +25,10 @@ constexpr Row kSet1[] = {{"AUTO", 0}, {"8", 1}, {"16", 2}, {"24", 3}, {"48HS", 4
 constexpr Row kSet2[] = {{"ALL", 0}, {"FIRST", 1}, {"MIDDLE", 2}, {"LAST", 3}, {"RANDOM", 4}};
 constexpr Row kSet3[] = {{"NONE", 0}, {"LINEAR", 1}, {"AL", 2}, {"DRR", 3}, {"GD", 4}};
 // One set serves five compression settings; each reads its own slice of the numbers.
-constexpr Row kSet4[] = {{"NONE", 0},     {"RLE", 1},       {"ZIP", 1},      {"PIZ", 2},       {"PXR24", 3},
-                         {"B44", 4},      {"ZLIB1", 1},     {"ZLIB6", 2},    {"ZLIB9", 3},     {"CCITTFAX3", 1},
-                         {"CCITTFAX4", 2}, {"PACKBITS", 3}, {"DEFLATE", 4},  {"ADOBEDEFLATE", 5}, {"LZW", 6},
-                         {"JPEG", 7},     {"LOGLUV", 8}};
+constexpr Row kSet4[] = {
+    {"NONE", 0},    {"RLE", 1},          {"ZIP", 1},   {"PIZ", 2},       {"PXR24", 3},     {"B44", 4},
+    {"ZLIB1", 1},   {"ZLIB6", 2},        {"ZLIB9", 3}, {"CCITTFAX3", 1}, {"CCITTFAX4", 2}, {"PACKBITS", 3},
+    {"DEFLATE", 4}, {"ADOBEDEFLATE", 5}, {"LZW", 6},   {"JPEG", 7},      {"LOGLUV", 8}};
 constexpr Row kSet5[] = {{"AUTO", 0}, {"EXACT", 1}};
 constexpr Row kSet6[] = {{"RGB", 0}, {"CMYK", 1}, {"LAB", 2}};
 constexpr Row kSet7[] = {{"NONE", 0}, {"LOW", 1}, {"MEDIUM", 2}, {"HIGH", 3}};
@@ -44,9 +44,9 @@ constexpr Row kSet15[] = {{"REGULAR", 0}, {"BOLD", 1}, {"ITALIC", 2}, {"BOLDITAL
 constexpr Row kSet16[] = {{"NONE", 0}, {"UNDERLINE", 1}, {"STRIKETHROUGHT", 2}};
 constexpr Row kSet17[] = {{"LEFT", 0}, {"CENTER", 1}, {"RIGHT", 2}};
 constexpr Row kSet18[] = {{"IMAGE", 0}, {"FRAME", 1}};
-constexpr Row kSet19[] = {{"TOPLEFT", 0},      {"TOPCENTER", 1},    {"TOPRIGHT", 2},
-                          {"MIDDLELEFT", 3},   {"MIDDLECENTER", 4}, {"MIDDLERIGHT", 5},
-                          {"BOTTOMLEFT", 6},   {"BOTTOMCENTER", 7}, {"BOTTOMRIGHT", 8}};
+constexpr Row kSet19[] = {{"TOPLEFT", 0},    {"TOPCENTER", 1},    {"TOPRIGHT", 2},
+                          {"MIDDLELEFT", 3}, {"MIDDLECENTER", 4}, {"MIDDLERIGHT", 5},
+                          {"BOTTOMLEFT", 6}, {"BOTTOMCENTER", 7}, {"BOTTOMRIGHT", 8}};
 constexpr Row kSet20[] = {{"FIXED", 0}};
 constexpr Row kSet21[] = {{"CURRENT", 0}, {"ORIGINAL", 1}, {"CUSTOM", 2}};
 

@@ -67,7 +67,8 @@ std::vector<SettingOption> buildOptions() {
         rows.push_back(row);
     }
     // The one switch that turns a setting off.
-    rows.push_back(SettingOption{"--NO-SUBFOLDERS", findField("Advanced", "Keep Subfolders"), OptionValue::Flag, 0});
+    rows.push_back(
+        SettingOption{"--NO-SUBFOLDERS", findField("Advanced", "Keep Subfolders"), OptionValue::Flag, 0});
     return rows;
 }
 
@@ -77,9 +78,12 @@ std::int64_t readDigits(std::string_view text, int base) {
     std::int64_t value = 0;
     for (char c : text) {
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
         if (digit < 0 || digit >= base) break;
         value = std::min(value * base + digit, kLimit);
     }
@@ -100,7 +104,8 @@ const SettingOption* findSettingOption(std::string_view upperName) {
 }
 
 std::int32_t parseNumber(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -117,7 +122,7 @@ std::int32_t parseNumber(std::string_view text) {
     std::int64_t value = readDigits(text, base);
     if (negative) value = -value;
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                               std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 float parseReal(std::string_view text, RealSyntax syntax) {
@@ -130,8 +135,9 @@ float parseReal(std::string_view text, RealSyntax syntax) {
             rest.remove_prefix(1);
         }
         const std::string upper = toUpper(rest);
-        if (upper.starts_with("INF")) return negative ? -std::numeric_limits<float>::infinity()
-                                                      : std::numeric_limits<float>::infinity();
+        if (upper.starts_with("INF"))
+            return negative ? -std::numeric_limits<float>::infinity()
+                            : std::numeric_limits<float>::infinity();
         if (upper.starts_with("NAN")) return std::numeric_limits<float>::quiet_NaN();
     }
     bool negative = false;
@@ -156,7 +162,8 @@ float parseReal(std::string_view text, RealSyntax syntax) {
     return toFloat(negative ? -value : value);
 }
 
-void applySettingOption(Settings& s, const SettingOption& option, std::string_view valueText, RealSyntax syntax) {
+void applySettingOption(Settings& s, const SettingOption& option, std::string_view valueText,
+                        RealSyntax syntax) {
     const FieldInfo& f = *option.target;
     switch (option.value) {
     case OptionValue::Flag: setNumeric(s, f, option.flagValue); break;

@@ -36,7 +36,8 @@ const SettingOption* findSettingOption(std::string_view upperName);
 enum class RealSyntax : std::uint8_t { Decimal, DecimalOrSpecial };
 
 // Stores the option's value (text as it reaches the reader) and its enabling switch.
-void applySettingOption(Settings& s, const SettingOption& option, std::string_view valueText, RealSyntax syntax);
+void applySettingOption(Settings& s, const SettingOption& option, std::string_view valueText,
+                        RealSyntax syntax);
 
 // Integer value text: leading blanks and tabs skipped, optional sign, then decimal digits, "$"
 // and hexadecimal digits or "%" and binary digits; stops at the first other character. Values

@@ -9,8 +9,8 @@
 namespace quorlin {
 
 struct RunState {
-    std::string programFolder;     // folder of the running executable, ending in "/"
-    std::string inputPath;         // "-i": a file, a list file or a folder
+    std::string programFolder; // folder of the running executable, ending in "/"
+    std::string inputPath;     // "-i": a file, a list file or a folder
     std::string inputFolder;
     std::string relativeSubfolder; // of the file being converted
     std::string outputPath;        // of the file being converted

@@ -175,7 +175,8 @@ const std::vector<FieldInfo>& table() {
 
         txt("Advanced", "Filename Mask", Text, &S::filenameMask, "%filename%.%ext%", "--FILENAME-MASK"),
         num("Advanced", "File Timestamp", Choice8, &S::fileTimestamp, 0, "--FILE-TIMESTAMP", 21),
-        dyn("Advanced", "Custom Timestamp", Date, &S::customTimestamp, Dynamic::Now, "--FILE-TIMESTAMP-CUSTOM"),
+        dyn("Advanced", "Custom Timestamp", Date, &S::customTimestamp, Dynamic::Now,
+            "--FILE-TIMESTAMP-CUSTOM"),
         num("Advanced", "Out Folders History", Choice8, &S::outFoldersHistory, 1),
         num("Advanced", "Out Folders Number", Int8, &S::outFoldersNumber, 5),
         num("Advanced", "Keep Subfolders", Flag, &S::keepSubfolders, 1),
@@ -187,7 +188,6 @@ const std::vector<FieldInfo>& table() {
     };
     return rows;
 }
-
 
 } // namespace
 
@@ -228,10 +228,12 @@ void setNumeric(Settings& s, const FieldInfo& f, std::int64_t value) {
 }
 
 void setReal(Settings& s, const FieldInfo& f, float value) {
-    if (auto* member = std::get_if<float Settings::*>(&f.field)) s.**member = value;
+    if (auto* member = std::get_if<float Settings::*>(&f.field)) s.** member = value;
 }
 
-std::string& textField(Settings& s, const FieldInfo& f) { return s.*std::get<std::string Settings::*>(f.field); }
+std::string& textField(Settings& s, const FieldInfo& f) {
+    return s.*std::get<std::string Settings::*>(f.field);
+}
 
 const std::string& textField(const Settings& s, const FieldInfo& f) {
     return s.*std::get<std::string Settings::*>(f.field);

@@ -162,7 +162,19 @@ struct Settings {
 };
 
 // How a field is stored and how its text is read.
-enum class Kind : std::uint8_t { Flag, Choice8, Choice32, Int, Int8, Real, Date, Text, Colour, ColourList, Bpp };
+enum class Kind : std::uint8_t {
+    Flag,
+    Choice8,
+    Choice32,
+    Int,
+    Int8,
+    Real,
+    Date,
+    Text,
+    Colour,
+    ColourList,
+    Bpp
+};
 
 using FieldPtr = std::variant<std::int8_t Settings::*, std::int32_t Settings::*, float Settings::*,
                               std::string Settings::*>;
@@ -170,12 +182,12 @@ using FieldPtr = std::variant<std::int8_t Settings::*, std::int32_t Settings::*,
 // Defaults that are not constants.
 enum class Dynamic : std::uint8_t {
     None,
-    Now,           // date fields: the current local wall-clock time
-    CentreX,       // window position: centred on the desktop
+    Now,     // date fields: the current local wall-clock time
+    CentreX, // window position: centred on the desktop
     CentreY,
-    FirstInput,    // first entry of the input format list
-    FirstOutput,   // first entry of the output format list
-    AspectByMode,  // "Keep Aspect Ratio": 0 in console mode, 1 in window mode
+    FirstInput,   // first entry of the input format list
+    FirstOutput,  // first entry of the output format list
+    AspectByMode, // "Keep Aspect Ratio": 0 in console mode, 1 in window mode
 };
 
 inline constexpr int kNoKeywordSet = -1;
@@ -186,8 +198,8 @@ struct FieldInfo {
     std::string_view key;
     Kind kind;
     FieldPtr field;
-    double number = 0;         // constant default of a numeric field
-    std::string_view text{};   // constant default of a text field
+    double number = 0;       // constant default of a numeric field
+    std::string_view text{}; // constant default of a text field
     Dynamic dynamic = Dynamic::None;
     std::string_view option{}; // command-line option / profile key, "" when none
     int keywordSet = kNoKeywordSet;

@@ -24,8 +24,8 @@ TEST(BuiltinTexts, GroupsInOrderWithTheirEntryCounts) {
         std::size_t entries;
     };
     const std::vector<Expected> expected = {
-        {"Menu", 24},        {"General", 7}, {"Msg", 32},   {"Dialog", 15}, {"Preferences", 202},
-        {"About", 3},        {"Custom-Converter", 4},       {"Uninstall", 3},
+        {"Menu", 24}, {"General", 7},          {"Msg", 32},      {"Dialog", 15}, {"Preferences", 202},
+        {"About", 3}, {"Custom-Converter", 4}, {"Uninstall", 3},
     };
     const auto groups = builtinTexts();
     ASSERT_EQ(groups.size(), expected.size());
@@ -100,9 +100,9 @@ TEST(TextTableLookup, FindsEveryBuiltinEntry) {
 
 TEST(TextTableLookup, MissingGroupOrKeyGivesTheErrorText) {
     const std::vector<LookupCase> cases = {
-        {"Msg", "No such key", {}},  {"Nowhere", "Warning", {}}, {"Msg", "", {}},
-        {"", "Warning", {}},         {"Msg", "Warn", {}},        {"Msg", "Warning ", {}},
-        {"Msg", "Warnings", {}},     {"Menu", "Warning", {}},    {"Msg\x01Warning", "", {}},
+        {"Msg", "No such key", {}}, {"Nowhere", "Warning", {}}, {"Msg", "", {}},
+        {"", "Warning", {}},        {"Msg", "Warn", {}},        {"Msg", "Warning ", {}},
+        {"Msg", "Warnings", {}},    {"Menu", "Warning", {}},    {"Msg\x01Warning", "", {}},
     };
     const TextTable table = loadedTable();
     for (const LookupCase& c : cases)
@@ -122,8 +122,10 @@ TEST(TextTableLookup, ConcurrentLookupsAgree) {
                         if (table.lookup(group.name, entry.key) != entry.text) ++mismatches[t];
         });
     }
-    for (std::thread& thread : threads) thread.join();
-    for (int count : mismatches) EXPECT_EQ(count, 0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int count : mismatches)
+        EXPECT_EQ(count, 0);
 }
 
 class LanguageFile : public ::testing::Test {

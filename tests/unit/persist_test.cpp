@@ -1,1 +1,282 @@
+#include "persist/config.h"
+#include "persist/ini.h"
+#include "persist/profile.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorlin {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "quorlin-persist-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST(IniReader, ReadingRules) {
+    const IniFile ini = IniFile::parse("; comment\r\n"
+                                       "[General]\n"
+                                       "  Key = value with blanks \t\r"
+                                       "key = second occurrence\n"
+                                       "\t\n"
+                                       "NoEquals\n"
+                                       "Empty =\n"
+                                       "Number = -42abc\n"
+                                       "Plus = +7\n"
+                                       "Junk = x9\n"
+                                       "Real = 2.5e1xyz\n"
+                                       "  ; indented comment = 1\n"
+                                       "[  Spaced ]\n"
+                                       "a=b=c\n"
+                                       "[Last");
+    EXPECT_EQ(ini.value("general", "KEY"), "value with blanks");
+    EXPECT_EQ(ini.value("General", "NoEquals"), "");
+    EXPECT_EQ(ini.readInt("General", "Empty", 5), 0);
+    EXPECT_EQ(ini.readInt("General", "Missing", 5), 5);
+    EXPECT_EQ(ini.readInt("General", "Number", 0), -42);
+    EXPECT_EQ(ini.readInt("General", "Plus", 0), 7);
+    EXPECT_EQ(ini.readInt("General", "Junk", 3), 0);
+    EXPECT_FLOAT_EQ(ini.readReal("General", "Real", 0), 25.0f);
+    EXPECT_EQ(ini.value("General", "; indented comment"), std::nullopt);
+    EXPECT_EQ(ini.value("  Spaced ", "a"), "b=c");
+    EXPECT_EQ(ini.value("Spaced", "a"), std::nullopt);
+    EXPECT_NE(ini.group("last"), nullptr);
+    EXPECT_EQ(ini.readText("Nowhere", "Key", "fallback"), "fallback");
+    ASSERT_NE(ini.group("GENERAL"), nullptr);
+    EXPECT_EQ(ini.group("GENERAL")->lines.size(), 8u); // both occurrences of "key" are kept
+}
+
+TEST(IniReader, Encodings) {
+    // Without a byte-order mark every byte is one Latin-1 character.
+    EXPECT_EQ(IniFile::parse("[W]\nText = caf\xE9\n").value("W", "Text"), "caf\xC3\xA9");
+    EXPECT_EQ(IniFile::parse("\xEF\xBB\xBF\r\n[W]\r\nText = caf\xC3\xA9\r\n").value("W", "Text"),
+              "caf\xC3\xA9");
+}
+
+TEST(IniReader, Numbers) {
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"12", 12}, {" -3", -3}, {"$10", 0}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(leadingInt(c.text), c.value) << c.text;
+}
+
+TEST_F(TempDir, IniLoadRefusesWhatIsNoRegularFile) {
+    EXPECT_FALSE(IniFile::load(dir / "missing.ini"));
+    EXPECT_FALSE(IniFile::load(dir));
+    writeFile(dir / "empty.ini", "");
+    EXPECT_TRUE(IniFile::load(dir / "empty.ini"));
+}
+
+Settings fixedDefaults() {
+    Settings s;
+    resetToDefaults(s, false, {1920, 1080});
+    s.updateDate = 1700000000;
+    s.customTimestamp = 1700000001;
+    return s;
+}
+
+TEST(Config, WritesTheExactBytes) {
+    const std::string golden = readFile(fs::path(QUORLIN_TEST_DATA) / "config_default.ini");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(configBytes(fixedDefaults()), golden);
+}
+
+TEST(Config, WindowGroupEmptyWithoutSavedPosition) {
+    Settings s = fixedDefaults();
+    s.saveWindowPosition = 0;
+    s.gamma = 2.2f;
+    s.cfg = 3; // always written as the current layout
+    const std::string bytes = configBytes(s);
+    EXPECT_NE(bytes.find("[Window]\r\n; \r\n[Interface]"), std::string::npos);
+    EXPECT_NE(bytes.find("Image Gamma = 2.200000\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("CFG = 17\r\n"), std::string::npos);
+}
+
+TEST_F(TempDir, SaveAndLoadRoundTrip) {
+    Settings s = fixedDefaults();
+    s.gamma = 2.2f;
+    s.jpgQuality = 80;
+    s.wmText = "caf\xC3\xA9 %eol% line";
+    s.saveWindowPosition = 1;
+    s.isMaximized = 1;
+    s.x = -5;
+    const fs::path file = dir / "config.ini";
+    ASSERT_TRUE(saveConfig(s, file));
+    Settings loaded;
+    loadConfig(loaded, file, {1920, 1080});
+    // Keys the writer leaves out (formats this build does not offer) read their defaults.
+    EXPECT_EQ(loaded, s);
+    // Saving again replaces the file whole and leaves no temporary file behind.
+    ASSERT_TRUE(saveConfig(loaded, file));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(TempDir, SaveFailureKeepsTheOldFile) {
+    const fs::path sub = dir / "ro";
+    fs::create_directory(sub);
+    writeFile(sub / "config.ini", "old");
+    ::chmod(sub.c_str(), 0555);
+    const bool rootCanWrite = ::access(sub.c_str(), W_OK) == 0;
+    if (!rootCanWrite) {
+        EXPECT_FALSE(saveConfig(fixedDefaults(), sub / "config.ini"));
+        EXPECT_EQ(readFile(sub / "config.ini"), "old");
+    }
+    ::chmod(sub.c_str(), 0755);
+    EXPECT_FALSE(saveConfig(fixedDefaults(), dir / "missing" / "config.ini"));
+}
+
+TEST(Config, MissingKeysReadTheLoaderDefaults) {
+    Settings s;
+    loadConfig(s, IniFile::parse(""));
+    EXPECT_EQ(s.cfg, 0);
+    EXPECT_EQ(s.x, 100);
+    EXPECT_EQ(s.y, 100);
+    EXPECT_EQ(s.keepAspectRatio, 1);
+    EXPECT_EQ(s.width, 510);
+    EXPECT_EQ(s.inputFormat, "tga");
+    EXPECT_EQ(s.outputFormat, "jpg");
+    EXPECT_FLOAT_EQ(s.gamma, 1.0f);
+    EXPECT_NEAR(s.updateDate, localNowDate(), 5);
+    // A key present but empty reads 0 or "", not its default.
+    loadConfig(s, IniFile::parse("[Output]\nJPG Quality =\n[Watermark]\nFont =\n"));
+    EXPECT_EQ(s.jpgQuality, 0);
+    EXPECT_EQ(s.wmFont, "");
+}
+
+TEST_F(TempDir, MissingFileResetsAndCentres) {
+    Settings s;
+    loadConfig(s, dir / "none.ini", {1920, 1080});
+    EXPECT_EQ(s.cfg, 17);
+    EXPECT_EQ(s.x, 705);
+    EXPECT_EQ(s.keepAspectRatio, 1);
+}
+
+TEST(Config, Upgrades) {
+    struct Case {
+        const char* file;
+        const char* mask;
+        std::int32_t rawLoadAs;
+    } cases[] = {
+        {"[General]\nCFG = 10\n[Advanced]\nFilename Mask = %filename%\n", "%filename%.%ext%", 0},
+        {"[General]\nCFG = 17\n[Advanced]\nFilename Mask = %filename%\n", "%filename%", 0},
+        {"[Advanced]\nFilename Mask = %filename%\n[Input]\nRAW Load As = 1\n", "%filename%.%ext%", 3},
+        {"[General]\nCFG = 5\n[Advanced]\nFilename Mask = a%EXT%\n", "a%EXT%.%ext%", 0},
+        {"[General]\nCFG = 12\n[Advanced]\nFilename Mask = a\n[Input]\nRAW Load As = 2\n", "a", 4},
+        {"[General]\nCFG = 14\n[Input]\nRAW Load As = 2\n", "%filename%.%ext%", 2},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        loadConfig(s, IniFile::parse(c.file));
+        upgradeConfig(s);
+        EXPECT_EQ(s.filenameMask, c.mask) << c.file;
+        EXPECT_EQ(s.rawLoadAs, c.rawLoadAs) << c.file;
+    }
+}
+
+TEST(Config, KeysInOtherCase) {
+    Settings s;
+    loadConfig(s, IniFile::parse("[output]\njpg quality = 77\n"));
+    EXPECT_EQ(s.jpgQuality, 77);
+}
+
+TEST_F(TempDir, BuildConfigPathCreatesTheProgramFolders) {
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    EXPECT_EQ(buildConfigPath(), dir / "Velmoran" / "quorlin" / "config.ini");
+    EXPECT_TRUE(fs::is_directory(dir / "Velmoran" / "quorlin"));
+    if (old != nullptr)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+struct ProfileCase {
+    const char* name;
+    const char* file;
+    bool (*check)(const Settings&);
+};
+
+TEST(Profile, AppliesTheCliSection) {
+    const ProfileCase cases[] = {
+        {"keywords and numbers", "[CLI]\n--JPG-QUALITY = 80\n--RESIZE-ALGORITHM = lanczos\n",
+         [](const Settings& s) { return s.jpgQuality == 80 && s.resizeAlgorithm == 5; }},
+        {"section in lower case", "[cli]\n--jpg-quality=$50\n",
+         [](const Settings& s) { return s.jpgQuality == 80; }},
+        {"trailing junk", "[CLI]\n--JPG-QUALITY = 9x\n", [](const Settings& s) { return s.jpgQuality == 9; }},
+        {"presence only", "[CLI]\n--INVERT = 0\n--GREYSCALE\n",
+         [](const Settings& s) { return s.invert == 1 && s.doColorCorrection == 1 && s.doGreyscale == 1; }},
+        {"quotes kept", "[CLI]\n--WM-TEXT = \"Sample\"  \n",
+         [](const Settings& s) { return s.wmText == "\"Sample\"" && s.doWatermark == 1; }},
+        {"later line wins", "[CLI]\n--JPG-QUALITY = 10\n--JPG-QUALITY = 20\n",
+         [](const Settings& s) { return s.jpgQuality == 20; }},
+        {"other sections ignored", "[CLI]\n--WIDTH = 5\n[Other]\n--JPG-QUALITY = 10\n",
+         [](const Settings& s) { return s.jpgQuality == 95 && s.imageWidth == 5 && s.doResize == 1; }},
+        {"run options ignored", "[CLI]\n--INPUT = x.tga\n--PROFILE = p.ini\n--OUTPUT = o\n",
+         [](const Settings& s) {
+             Settings d;
+             resetToDefaults(d, true);
+             d.updateDate = s.updateDate;
+             d.customTimestamp = s.customTimestamp;
+             return s == d;
+         }},
+        {"no section", "--JPG-QUALITY = 10\n", [](const Settings& s) { return s.jpgQuality == 95; }},
+        {"gamma decimal only", "[CLI]\n--GAMMA = nan\n--BRIGHTNESS = -40\n",
+         [](const Settings& s) { return s.gamma == 0.0f && s.brightness == -40; }},
+        {"no subfolders", "[CLI]\n--NO-SUBFOLDERS = 1\n",
+         [](const Settings& s) { return s.keepSubfolders == 0; }},
+        {"unknown keyword", "[CLI]\n--WM-TEXT-POSITION = BOTTOMRIGT\n",
+         [](const Settings& s) { return s.wmTextPosition == 0; }},
+    };
+    for (const ProfileCase& c : cases) {
+        Settings s;
+        resetToDefaults(s, true);
+        applyProfile(s, IniFile::parse(c.file));
+        EXPECT_TRUE(c.check(s)) << c.name;
+    }
+}
+
+TEST_F(TempDir, ProfileFailsOnlyWhenItCannotBeOpened) {
+    Settings s;
+    resetToDefaults(s, true);
+    const Settings before = s;
+    EXPECT_FALSE(applyProfile(s, ""));
+    EXPECT_FALSE(applyProfile(s, dir / "missing.ini"));
+    EXPECT_FALSE(applyProfile(s, dir));
+    EXPECT_EQ(s, before);
+    writeFile(dir / "empty.ini", "");
+    EXPECT_TRUE(applyProfile(s, dir / "empty.ini"));
+    writeFile(dir / "p.ini", "\xEF\xBB\xBF[CLI]\r\n--WM-FONT = Caf\xC3\xA9\r\n");
+    EXPECT_TRUE(applyProfile(s, dir / "p.ini"));
+    EXPECT_EQ(s.wmFont, "Caf\xC3\xA9");
+}
+
+} // namespace
+} // namespace quorlin

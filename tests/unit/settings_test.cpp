@@ -59,7 +59,8 @@ TEST(SettingsReset, CentreCoordinate) {
     struct Case {
         int size, desktop, expected;
     } cases[] = {{510, 1920, 705}, {510, 511, 0}, {510, 510, 100}, {510, 400, 100}, {330, 0, 100}};
-    for (const Case& c : cases) EXPECT_EQ(centreCoordinate(c.size, c.desktop, 100), c.expected) << c.desktop;
+    for (const Case& c : cases)
+        EXPECT_EQ(centreCoordinate(c.size, c.desktop, 100), c.expected) << c.desktop;
     Settings narrow;
     resetToDefaults(narrow, false, {400, 300});
     EXPECT_EQ(narrow.x, 100);
@@ -72,14 +73,31 @@ TEST(Keywords, WordToValue) {
         const char* text;
         int value;
     } cases[] = {
-        {12, "bicubic", 3},  {12, "Bicubic", 3},       {12, "BICUBIC", 3},   {12, "BICUBIC ", 0},
-        {19, "BOTTOMRIGT", 0}, {18, "FRAMES", 0},     {16, "STRIKETHROUGHT", 2}, {16, "STRIKETHROUGH", 0},
-        {1, "48", 5},        {1, "48HS", 4},          {1, "4", 0},          {4, "ZIP", 1},
-        {4, "lzw", 6},       {20, "FIXED", 0},        {20, "ANYTHING", 0},  {13, "SOLID", 0},
-        {14, "IMAGE", 0},    {22, "X", 0},            {-1, "AUTO", 0},      {21, "custom", 2},
-        {0, "", 0},          {8, "progressive", 3},
+        {12, "bicubic", 3},
+        {12, "Bicubic", 3},
+        {12, "BICUBIC", 3},
+        {12, "BICUBIC ", 0},
+        {19, "BOTTOMRIGT", 0},
+        {18, "FRAMES", 0},
+        {16, "STRIKETHROUGHT", 2},
+        {16, "STRIKETHROUGH", 0},
+        {1, "48", 5},
+        {1, "48HS", 4},
+        {1, "4", 0},
+        {4, "ZIP", 1},
+        {4, "lzw", 6},
+        {20, "FIXED", 0},
+        {20, "ANYTHING", 0},
+        {13, "SOLID", 0},
+        {14, "IMAGE", 0},
+        {22, "X", 0},
+        {-1, "AUTO", 0},
+        {21, "custom", 2},
+        {0, "", 0},
+        {8, "progressive", 3},
     };
-    for (const Case& c : cases) EXPECT_EQ(keywordValue(c.set, c.text), c.value) << c.set << " " << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(keywordValue(c.set, c.text), c.value) << c.set << " " << c.text;
 }
 
 TEST(Keywords, ValueToWordRoundTrips) {
@@ -104,13 +122,27 @@ TEST(OptionValues, Numbers) {
         const char* text;
         std::int32_t value;
     } cases[] = {
-        {"80", 80},          {"  \t-40", -40},   {"+7", 7},          {"$50", 80},      {"$ff", 255},
-        {"%101", 5},         {"-$10", -16},      {"9x", 9},          {"high", 0},      {"", 0},
-        {"$", 0},            {"%2", 0},          {"12 34", 12},      {"2147483647", 2147483647},
-        {"99999999999999999999", 2147483647},    {"-99999999999", -2147483647 - 1},
-        {"$100000005F", 2147483647},             {"4294967391", 2147483647},
+        {"80", 80},
+        {"  \t-40", -40},
+        {"+7", 7},
+        {"$50", 80},
+        {"$ff", 255},
+        {"%101", 5},
+        {"-$10", -16},
+        {"9x", 9},
+        {"high", 0},
+        {"", 0},
+        {"$", 0},
+        {"%2", 0},
+        {"12 34", 12},
+        {"2147483647", 2147483647},
+        {"99999999999999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
+        {"$100000005F", 2147483647},
+        {"4294967391", 2147483647},
     };
-    for (const Case& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
 }
 
 TEST(OptionValues, Reals) {
@@ -119,13 +151,14 @@ TEST(OptionValues, Reals) {
         RealSyntax syntax;
         float value;
     } cases[] = {
-        {"2.2", RealSyntax::Decimal, 2.2f},       {" 1.5e1", RealSyntax::Decimal, 15.0f},
-        {".5", RealSyntax::Decimal, 0.5f},        {"-0.25x", RealSyntax::Decimal, -0.25f},
-        {"abc", RealSyntax::Decimal, 0.0f},       {"0x10", RealSyntax::Decimal, 0.0f},
-        {"1e-999", RealSyntax::Decimal, 0.0f},    {"inf", RealSyntax::Decimal, 0.0f},
-        {"NaN", RealSyntax::Decimal, 0.0f},       {"3", RealSyntax::DecimalOrSpecial, 3.0f},
+        {"2.2", RealSyntax::Decimal, 2.2f},    {" 1.5e1", RealSyntax::Decimal, 15.0f},
+        {".5", RealSyntax::Decimal, 0.5f},     {"-0.25x", RealSyntax::Decimal, -0.25f},
+        {"abc", RealSyntax::Decimal, 0.0f},    {"0x10", RealSyntax::Decimal, 0.0f},
+        {"1e-999", RealSyntax::Decimal, 0.0f}, {"inf", RealSyntax::Decimal, 0.0f},
+        {"NaN", RealSyntax::Decimal, 0.0f},    {"3", RealSyntax::DecimalOrSpecial, 3.0f},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(parseReal(c.text, c.syntax), c.value) << c.text;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(parseReal(c.text, c.syntax), c.value) << c.text;
     EXPECT_TRUE(std::isinf(parseReal("1e99", RealSyntax::Decimal)));
     EXPECT_TRUE(std::isinf(parseReal("1e999", RealSyntax::Decimal)));
     EXPECT_EQ(parseReal("+Infinity", RealSyntax::DecimalOrSpecial), std::numeric_limits<float>::infinity());

@@ -78,11 +78,11 @@ TEST(OutputFormats, AllowedBpp) {
         bool allowed;
     };
     const std::vector<Case> cases = {
-        {"jpg", 0, true},   {"jpg", 8, true},    {"jpg", 24, true},  {"jpg", 16, false},
-        {"jpg", 32, false}, {"jpg", -8, false},  {"jpg", 2, false},  // "2" is part of "24" only
-        {"bmp", 1, true},   {"bmp", 32, true},   {"bmp", 48, false}, {"exr", 96, true},
-        {"exr", 9, false},  {"tiff", 96, true},  {"pbm", 1, true},   {"pbm", 8, false},
-        {"dds", 0, true},   {"dds", 8, false},   {"nope", 24, false},
+        {"jpg", 0, true},   {"jpg", 8, true},   {"jpg", 24, true},   {"jpg", 16, false},
+        {"jpg", 32, false}, {"jpg", -8, false}, {"jpg", 2, false}, // "2" is part of "24" only
+        {"bmp", 1, true},   {"bmp", 32, true},  {"bmp", 48, false},  {"exr", 96, true},
+        {"exr", 9, false},  {"tiff", 96, true}, {"pbm", 1, true},    {"pbm", 8, false},
+        {"dds", 0, true},   {"dds", 8, false},  {"nope", 24, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isAllowedBpp(c.ext, c.value), c.allowed) << c.ext << " " << c.value;
