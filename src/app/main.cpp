@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/options.h"
 #include "i18n/texts.h"
+#include "input/input_list.h"
 #include "settings/product.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
@@ -15,10 +16,11 @@ int main(int argc, char** argv) {
     static Settings settings;
     static RunState run;
     static TextTable texts;
+    static InputList inputs;
     TerminalConsole console;
 
     const std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const ConsoleOutcome outcome = runConsole(params, {settings, run, texts, console, programName()});
+    const ConsoleOutcome outcome = runConsole(params, {settings, run, texts, console, inputs, programName()});
     if (outcome.next == ConsoleOutcome::Next::Exit) endProcess(outcome.status);
 
     // The window face, the uninstall window and screenshot mode are not part of this build yet.

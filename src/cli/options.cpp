@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include "cli/run.h"
 #include "persist/profile.h"
 #include "settings/formats.h"
 #include "settings/options.h"
@@ -143,6 +144,7 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
     if (params.empty()) return ConsoleOutcome::then(ConsoleOutcome::Next::WindowMode);
 
     resetRunState(ctx.run);
+    ctx.inputs.clear();
     resetToDefaults(ctx.settings, true);
     ctx.texts.load();
 
@@ -239,11 +241,13 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
         ctx.console.printLine(product::kWebAddress);
         ctx.console.printLine(" ");
     }
+    const int status =
+        runConsoleConversion(quiet, {ctx.settings, ctx.run, ctx.texts, ctx.console, ctx.inputs});
     if (pause) {
         ctx.console.printLine("Press any key to exit.");
         ctx.console.waitForKey();
     }
-    return ConsoleOutcome::exit(kExitOk);
+    return ConsoleOutcome::exit(status);
 }
 
 } // namespace quorlin

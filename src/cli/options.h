@@ -6,6 +6,7 @@
 
 #include "cli/console.h"
 #include "i18n/texts.h"
+#include "input/input_list.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
@@ -37,6 +38,7 @@ struct ConsoleContext {
     RunState& run;
     TextTable& texts;
     Console& console;
+    InputList& inputs;
     std::string programName; // the executable's file name without extension
 };
 

@@ -17,11 +17,12 @@ struct ConsoleRun {
     Settings settings;
     RunState run;
     TextTable texts;
+    InputList inputs;
     BufferConsole console;
     ConsoleOutcome outcome;
 
     explicit ConsoleRun(std::vector<std::string> params) {
-        outcome = runConsole(params, {settings, run, texts, console, "quorlin"});
+        outcome = runConsole(params, {settings, run, texts, console, inputs, "quorlin"});
     }
 };
 
@@ -63,12 +64,15 @@ TEST(RunConsole, Outcomes) {
         {{"-q", "--gamma=--1"}, ConsoleOutcome::Next::Exit, 2, {"Error: Incorrect number of parameters"}},
         {{"--profile"}, ConsoleOutcome::Next::Exit, 2, {"Error: Incorrect number of parameters"}},
         {{"--profile=/nonexistent/p.ini"}, ConsoleOutcome::Next::Exit, 2, {"Error: Invalid profile file"}},
-        {{"-i", "x.tga", "-q", "--help"}, ConsoleOutcome::Next::Exit, 0, {}},
-        {{"-i", "x.tga"},
+        {{"-i", "/nonexistent/x.tga", "-q", "--help"},
          ConsoleOutcome::Next::Exit,
-         0,
+         2,
+         {"Error: Invalid input file"}},
+        {{"-i", "/nonexistent/x.tga"},
+         ConsoleOutcome::Next::Exit,
+         2,
          {"Velmoran Tarvelin 2.7", "Copyright (c) 2024-2026 Velmoran. All rights reserved.",
-          "https://velmoran.example.org/quorlin/", " "}},
+          "https://velmoran.example.org/quorlin/", " ", "Preparing...", "Error: Invalid input file"}},
     };
     for (const Case& c : cases) {
         ConsoleRun r(c.params);
@@ -107,7 +111,8 @@ TEST(RunConsole, ValuesReachTheSettingsAndRunState) {
     EXPECT_EQ(r.settings.rotationType, 1);
     EXPECT_EQ(r.settings.wmText, "a b");
     EXPECT_EQ(r.settings.keepAspectRatio, 0);
-    EXPECT_TRUE(r.console.lines.empty()); // quiet: no banner
+    // Quiet: no banner; debug: the input line, then the error of the missing folder.
+    EXPECT_EQ(r.console.lines, (std::vector<std::string>{"Input: in dir/", "Error: Invalid input folder"}));
     EXPECT_GE(r.run.randomNumber, 1);
     EXPECT_LE(r.run.randomNumber, 99999);
     EXPECT_EQ(r.run.fileCounter, 1);
@@ -122,8 +127,9 @@ TEST(RunConsole, PauseWaitsOnlyWhenGivenBeforeTheError) {
     EXPECT_EQ(before.console.keyWaits, 1);
     ConsoleRun after({"--jpg-quality", "-p"});
     EXPECT_EQ(after.console.keyWaits, 0);
-    ConsoleRun run({"-i", "x.tga", "-q", "-p"});
-    EXPECT_EQ(run.console.lines, std::vector<std::string>{"Press any key to exit."});
+    ConsoleRun run({"-i", "/nonexistent/x.tga", "-q", "-p"});
+    EXPECT_EQ(run.console.lines,
+              (std::vector<std::string>{"Error: Invalid input file", "Press any key to exit."}));
     EXPECT_EQ(run.console.keyWaits, 1);
 }
 

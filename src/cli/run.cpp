@@ -1,0 +1,257 @@
+#include "cli/run.h"
+
+#include "cli/options.h"
+#include "engine/worker.h"
+#include "settings/formats.h"
+#include "settings/keywords.h"
+#include "settings/text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorlin {
+namespace {
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool hasSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+std::string currentDirectory() {
+    std::string buf(4096, '\0');
+    while (::getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE) return "/";
+        buf.resize(buf.size() * 2);
+    }
+    return buf.c_str();
+}
+
+std::string twoDecimals(float value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value));
+    return buf;
+}
+
+std::string word(int set, int value) { return std::string(keywordText(set, value)); }
+std::string flag(std::int8_t value) { return value != 0 ? "1" : "0"; }
+
+} // namespace
+
+std::string_view consolePathExtension(std::string_view path) {
+    std::size_t i = path.size();
+    while (i > 0) {
+        const char c = path[i - 1];
+        if (c == '.' || c == ' ' || c == '/' || c == '\\') break;
+        --i;
+    }
+    if (i == 0 || path[i - 1] != '.') return {};
+    const std::size_t dot = i - 1;
+    if (dot == 0 || path[dot - 1] == '/' || path[dot - 1] == '\\') return {};
+    std::string_view ext = path.substr(dot + 1);
+    return ext.substr(0, ext.find('"'));
+}
+
+FolderCheck normaliseFolder(std::string& folder) {
+    if (folder.starts_with("..")) return FolderCheck::Incorrect;
+    if (!folder.starts_with("/")) {
+        if (folder.starts_with("./")) folder.erase(0, 2);
+        std::string base = currentDirectory();
+        if (base.empty() || base.back() != '/') base += '/';
+        folder = base + folder;
+    }
+    if (folder.back() != '/') folder += '/';
+    return isDirectory(folder) ? FolderCheck::Ok : FolderCheck::Invalid;
+}
+
+int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
+    const Settings& s = ctx.settings;
+    RunState& run = ctx.run;
+    const bool debugMode = run.runMode == "DEBUG";
+    auto print = [&](std::string_view line) { ctx.console.printLine(line); };
+    auto info = [&](std::string_view line) {
+        if (!quiet) print(line);
+    };
+    auto debug = [&](std::string_view label, const std::string& value) {
+        if (debugMode) print(std::string(label) + value);
+    };
+    auto error = [&](std::string_view message) {
+        print("Error: " + std::string(message));
+        return kExitError;
+    };
+    auto text = [&](std::string_view group, std::string_view key) { return ctx.texts.lookup(group, key); };
+
+    info(text("General", "Preparing"));
+    debug("Input: ", run.inputPath);
+
+    const std::string input = run.inputPath;
+    const bool fileMode = !consolePathExtension(input).empty();
+    if (fileMode) {
+        run.inputFolder.clear();
+        if (!hasSize(input)) return error("Invalid input file");
+    } else {
+        std::string folder = input;
+        switch (normaliseFolder(folder)) {
+        case FolderCheck::Incorrect: return error("Incorrect input folder");
+        case FolderCheck::Invalid: return error("Invalid input folder");
+        case FolderCheck::Ok: break;
+        }
+        run.inputFolder = folder;
+    }
+
+    if (run.outputFolder.empty()) {
+        if (fileMode) {
+            const std::size_t slash = input.find_last_of("/\\");
+            run.outputFolder = slash == std::string::npos ? std::string() : input.substr(0, slash + 1);
+        } else {
+            run.outputFolder = run.inputFolder;
+        }
+    }
+    debug("Output: ", run.outputFolder);
+    switch (normaliseFolder(run.outputFolder)) {
+    case FolderCheck::Incorrect: return error("Incorrect output folder");
+    case FolderCheck::Invalid: return error("Invalid output folder");
+    case FolderCheck::Ok: break;
+    }
+
+    if (run.conversionType.empty()) run.conversionType = std::string(outputFormatList().front());
+    debug("Conversion: ", run.conversionType);
+    if (!isValidConversionType(run.conversionType)) return error("Invalid conversion type");
+
+    debug("JPG BPP: ", std::to_string(s.jpgBpp));
+    debug("JPG Quality: ", std::to_string(s.jpgQuality));
+    debug("JPG Chroma Subsampling: ", word(7, s.jpgChroma));
+    debug("JPG Save As: ", word(8, s.jpgSaveAs));
+    if (!isAllowedBpp("jpg", s.jpgBpp)) return error("Invalid jpg-bpp value");
+    if (s.jpgQuality < 1 || s.jpgQuality > 100) return error("Invalid jpg-quality value");
+
+    if (s.doRotation != 0) {
+        debug("Image Rotation Type: ", word(9, s.rotationType));
+        debug("Image Rotation: ", std::to_string(s.rotation));
+        debug("Image Rotation Back Color: ", s.rotationBackColor);
+    }
+    if (s.doResize != 0) {
+        debug("Width: ", std::to_string(s.imageWidth) + " " + word(10, s.widthUnit));
+        if (s.imageWidth == 0) return error("Invalid width value");
+        debug("Height: ", std::to_string(s.imageHeight) + " " + word(10, s.heightUnit));
+        if (s.imageHeight == 0) return error("Invalid height value");
+        debug("Keep Aspect Ratio: ", flag(s.keepAspectRatio));
+        debug("Image Resize Type: ", word(11, s.resizeType));
+        debug("Image Resize Algorithm: ", word(12, s.resizeAlgorithm));
+    }
+    debug("Flip Horizontal: ", flag(s.flipHorizontal));
+    debug("Flip Vertical: ", flag(s.flipVertical));
+    if (s.doColorCorrection != 0) {
+        debug("Brightness: ", std::to_string(s.brightness));
+        if (s.brightness < -100 || s.brightness > 100) return error("Invalid brightness value");
+        debug("Contrast: ", std::to_string(s.contrast));
+        if (s.contrast < -100 || s.contrast > 100) return error("Invalid contrast value");
+        debug("Gamma: ", twoDecimals(s.gamma));
+        // Written so that NaN fails the check too.
+        if (!(s.gamma >= 0.01f && s.gamma <= 9.99f)) return error("Invalid gamma value");
+        debug("Invert: ", flag(s.invert));
+    }
+    debug("Greyscale: ", flag(s.doGreyscale));
+    if (s.doThreshold != 0) debug("Image Threshold: ", std::to_string(s.threshold));
+
+    debug("Frame: ", word(13, s.doFrame));
+    if (s.doFrame == 1) {
+        debug("Frame left: ", std::to_string(s.solidLeft));
+        debug("Frame right: ", std::to_string(s.solidRight));
+        debug("Frame top: ", std::to_string(s.solidTop));
+        debug("Frame bottom: ", std::to_string(s.solidBottom));
+        debug("Frame left color: ", s.solidLeftColor);
+        debug("Frame right color: ", s.solidRightColor);
+        debug("Frame top color: ", s.solidTopColor);
+        debug("Frame bottom color: ", s.solidBottomColor);
+        debug("Frame opacity: ", std::to_string(s.solidOpacity));
+    }
+    debug("Watermark: ", word(14, s.doWatermark));
+    if (s.doWatermark == 1) {
+        debug("Watermark text: ", s.wmText);
+        debug("Watermark font: ", s.wmFont);
+        debug("Watermark font size: ", std::to_string(s.wmFontSize));
+        debug("Watermark font leading: ", std::to_string(s.wmFontLeading));
+        debug("Watermark font color: ", s.wmFontColor);
+        debug("Watermark font style: ", word(15, s.wmFontStyle));
+        debug("Watermark font effect: ", word(16, s.wmFontEffect));
+        debug("Watermark text antialiasing: ", flag(s.wmTextAntialiasing));
+        debug("Watermark text alignment: ", word(17, s.wmTextAlignment));
+        debug("Watermark text padding: ", std::to_string(s.wmTextPadding));
+        debug("Watermark text opacity: ", std::to_string(s.wmTextOpacity));
+        debug("Watermark background color: ", s.wmBackColor);
+        debug("Watermark background opacity: ", std::to_string(s.wmBackOpacity));
+        debug("Watermark boundary: ", word(18, s.wmTextBoundary));
+        debug("Watermark position: ", word(19, s.wmTextPosition));
+        debug("Watermark offset (x/y): ",
+              std::to_string(s.wmTextXOffset) + "/" + std::to_string(s.wmTextYOffset));
+        debug("Watermark rotation: ", std::to_string(s.wmTextRotation));
+        debug("Watermark size/mode: ", word(20, s.wmTextSize));
+    }
+    if (s.doWatermark == 2) {
+        debug("Watermark image: ", s.wmImage);
+        debug("Watermark greyscale: ", flag(s.wmImageGreyscale));
+        debug("Watermark opacity: ", std::to_string(s.wmImageOpacity));
+        debug("Watermark boundary: ", word(18, s.wmImageBoundary));
+        debug("Watermark position: ", word(19, s.wmImagePosition));
+        debug("Watermark offset (x/y): ",
+              std::to_string(s.wmImageXOffset) + "/" + std::to_string(s.wmImageYOffset));
+        debug("Watermark rotation: ", std::to_string(s.wmImageRotation));
+        debug("Watermark size/mode: ", word(20, s.wmImageSize));
+        if (!hasSize(s.wmImage)) return error("Invalid watermark image");
+    }
+    debug("Filename Mask: ", s.filenameMask);
+    debug("File Timestamp: ", word(21, s.fileTimestamp));
+    if (s.fileTimestamp == 2) debug("Custom Timestamp: ", std::to_string(s.customTimestamp));
+    debug("Keep Subfolders: ", flag(s.keepSubfolders));
+
+    run.formatId = formatIdentifier(run.conversionType);
+    run.bpp = s.jpgBpp;
+    run.saveFlags = saveFlags(s, run.conversionType);
+    run.automaticDepth = run.bpp == 0;
+
+    info(text("General", "Importing"));
+    ProgressState progress;
+    std::int32_t listed = 0;
+    if (fileMode) {
+        run.inputPath = input;
+        const std::string ext = toUpper(consolePathExtension(input));
+        if (ext == "TXT" || ext == "LST") {
+            startWorkerAndWait(progress, [&](ProgressState& p) { ctx.inputs.importList(run, p); });
+            listed = progress.resultCount();
+        } else {
+            listed = ctx.inputs.addInputFile(input, run) ? 1 : 0;
+        }
+    } else {
+        startWorkerAndWait(progress, [&](ProgressState& p) { ctx.inputs.importFolder(run, p); });
+        listed = progress.resultCount();
+    }
+    info(fillMessage(text("Msg", "Import complete"), std::to_string(listed)));
+    if (listed == 0) {
+        print(text("Msg", "Conversion is not complete"));
+        print(text("Msg", "Empty input files"));
+        return kExitIncomplete;
+    }
+
+    info(text("General", "Converting"));
+    LineSink debugSink;
+    if (debugMode) debugSink = [&](std::string_view line) { print(line); };
+    const ConversionJob job{s, run, ctx.inputs, debugSink};
+    startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+    const std::int32_t converted = progress.resultCount();
+    if (converted > 0) {
+        info(text("Msg", "Conversion complete"));
+        info(fillMessage(text("Msg", "Files converted"), std::to_string(converted), std::to_string(listed)));
+    } else {
+        print(text("Msg", "Conversion is not complete"));
+    }
+    return converted == listed ? kExitOk : kExitIncomplete;
+}
+
+} // namespace quorlin

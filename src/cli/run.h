@@ -1,0 +1,37 @@
+// The console conversion run: checks the run state and the settings (printing them in debug
+// mode), builds the input list on a worker, converts it on another and prints the summary.
+// Returns the exit status: 0 every listed file converted, 1 fewer, 2 after an "Error: " line.
+#pragma once
+
+#include "cli/console.h"
+#include "i18n/texts.h"
+#include "input/input_list.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
+
+#include <string>
+#include <string_view>
+
+namespace quorlin {
+
+struct ConsoleRunContext {
+    const Settings& settings;
+    RunState& run;
+    const TextTable& texts;
+    Console& console;
+    InputList& inputs;
+};
+
+int runConsoleConversion(bool quiet, ConsoleRunContext ctx);
+
+// The extension of a path as the console decides between file and folder: the text after a
+// final "." that is neither the first character nor right after a separator; the scan back
+// also stops at a blank. Empty when there is none.
+std::string_view consolePathExtension(std::string_view path);
+
+// Makes a folder absolute (relative ones against the current directory) and ends it in "/".
+// Nothing for a folder beginning with ".."; the caller checks that the result exists.
+enum class FolderCheck { Ok, Incorrect, Invalid };
+FolderCheck normaliseFolder(std::string& folder);
+
+} // namespace quorlin

@@ -1,0 +1,19 @@
+// Output colour depth: the automatic choice per file and the conversion of a bitmap to the
+// run's bits per pixel. A failed or impossible conversion yields a null bitmap, which makes the
+// save fail.
+#pragma once
+
+#include "engine/bitmap.h"
+
+#include <string_view>
+
+namespace quorlin {
+
+// The first allowed depth of the conversion type that holds the source depth, else the last
+// (largest) allowed depth.
+int chooseAutomaticDepth(std::string_view extension, int sourceBpp);
+
+// Converts to bpp bits per pixel; a bitmap already at that depth is returned as it is.
+Bitmap convertColourDepth(Bitmap image, int bpp, std::string_view extension);
+
+} // namespace quorlin

@@ -1,0 +1,164 @@
+#include "engine/naming.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdio>
+
+namespace quorlin {
+namespace {
+
+enum class Case { AsIs, Upper, Lower, Title };
+
+// Unicode case mappings; the program's own names are ASCII, file names may be anything.
+std::string mapCase(std::string_view text, Case c) {
+    if (c == Case::AsIs || text.empty()) return std::string(text);
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString mapped;
+    switch (c) {
+    case Case::Upper: mapped = s.toUpper(); break;
+    case Case::Lower: mapped = s.toLower(); break;
+    default: {
+        // The first character (a whole surrogate pair) upper, the rest lower.
+        const qsizetype first = s.at(0).isHighSurrogate() && s.size() > 1 ? 2 : 1;
+        mapped = s.left(first).toUpper() + s.mid(first).toLower();
+    }
+    }
+    const QByteArray utf8 = mapped.toUtf8();
+    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+}
+
+std::string twoDigits(int value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", value);
+    return buf;
+}
+
+using Value = std::string (*)(const NamingContext&);
+
+struct Placeholder {
+    std::string_view text;
+    Value value;
+};
+
+constexpr std::array<Placeholder, 18> kPlaceholders = {{
+    {"%filename%", [](const NamingContext& c) { return nameWithoutExtension(c.run.inputPath); }},
+    {"%filename[u]%",
+     [](const NamingContext& c) { return mapCase(nameWithoutExtension(c.run.inputPath), Case::Upper); }},
+    {"%filename[l]%",
+     [](const NamingContext& c) { return mapCase(nameWithoutExtension(c.run.inputPath), Case::Lower); }},
+    {"%filename[t]%",
+     [](const NamingContext& c) { return mapCase(nameWithoutExtension(c.run.inputPath), Case::Title); }},
+    {"%ext%", [](const NamingContext& c) { return c.run.conversionType; }},
+    {"%ext[u]%", [](const NamingContext& c) { return mapCase(c.run.conversionType, Case::Upper); }},
+    {"%ext[t]%", [](const NamingContext& c) { return mapCase(c.run.conversionType, Case::Title); }},
+    {"%yyyy%",
+     [](const NamingContext& c) {
+         char buf[16];
+         std::snprintf(buf, sizeof buf, "%04d", c.now.tm_year + 1900);
+         return std::string(buf);
+     }},
+    {"%mm%", [](const NamingContext& c) { return twoDigits(c.now.tm_mon + 1); }},
+    {"%dd%", [](const NamingContext& c) { return twoDigits(c.now.tm_mday); }},
+    {"%hh%", [](const NamingContext& c) { return twoDigits(c.now.tm_hour); }},
+    {"%ii%", [](const NamingContext& c) { return twoDigits(c.now.tm_min); }},
+    {"%ss%", [](const NamingContext& c) { return twoDigits(c.now.tm_sec); }},
+    {"%bpp%", [](const NamingContext& c) { return std::to_string(c.run.bpp); }},
+    {"%width%", [](const NamingContext& c) { return std::to_string(c.run.outputWidth); }},
+    {"%height%", [](const NamingContext& c) { return std::to_string(c.run.outputHeight); }},
+    {"%rnd%", [](const NamingContext& c) { return fiveCharacters(c.run.randomNumber); }},
+    {"%n%", [](const NamingContext& c) { return fiveCharacters(c.run.fileCounter); }},
+}};
+
+std::array<std::string_view, kPlaceholders.size()> placeholderTexts() {
+    std::array<std::string_view, kPlaceholders.size()> texts{};
+    for (std::size_t i = 0; i < kPlaceholders.size(); ++i)
+        texts[i] = kPlaceholders[i].text;
+    return texts;
+}
+
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Position of needle in text from pos on, ASCII letters compared without case.
+std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t pos) {
+    if (needle.empty() || needle.size() > text.size()) return std::string_view::npos;
+    for (std::size_t i = pos; i + needle.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() && foldAscii(text[i + k]) == foldAscii(needle[k]))
+            ++k;
+        if (k == needle.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::string lowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = foldAscii(c);
+    return out;
+}
+
+} // namespace
+
+std::span<const std::string_view> placeholders() {
+    static const auto texts = placeholderTexts();
+    return texts;
+}
+
+std::tm localTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::string nameWithoutExtension(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) name = name.substr(0, dot);
+    return std::string(name);
+}
+
+std::string fiveCharacters(std::int64_t number) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < 5) return std::string(5 - digits.size(), '0') + digits;
+    return digits.substr(0, 5);
+}
+
+std::string expandPlaceholder(std::string_view text, std::string_view placeholder, const NamingContext& ctx) {
+    const Placeholder* entry = nullptr;
+    for (const Placeholder& p : kPlaceholders)
+        if (p.text == lowerAscii(placeholder)) entry = &p;
+    if (entry == nullptr) return std::string(text);
+    std::size_t at = findNoCase(text, entry->text, 0);
+    if (at == std::string_view::npos) return std::string(text);
+    const std::string value = entry->value(ctx);
+    std::string out;
+    std::size_t from = 0;
+    // Replacements are not searched again: the scan goes on after each inserted value.
+    while (at != std::string_view::npos) {
+        out.append(text.substr(from, at - from));
+        out.append(value);
+        from = at + entry->text.size();
+        at = findNoCase(text, entry->text, from);
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+std::string expandMask(std::string_view mask, const NamingContext& ctx) {
+    std::string text = mapCase(mask, Case::Lower);
+    if (text.empty()) text = "%filename%.%ext%";
+    for (const Placeholder& p : kPlaceholders)
+        if (text.find(p.text) != std::string::npos) text = expandPlaceholder(text, p.text, ctx);
+    return text;
+}
+
+std::string outputPath(const Settings& s, const NamingContext& ctx) {
+    std::string path = ctx.run.outputFolder;
+    if (s.keepSubfolders != 0) path += ctx.run.relativeSubfolder;
+    return path + expandMask(s.filenameMask, ctx);
+}
+
+} // namespace quorlin

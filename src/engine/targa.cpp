@@ -1,0 +1,305 @@
+#include "engine/targa.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace quorlin {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::size_t kHeaderBytes = 18;
+constexpr std::size_t kFooterBytes = 26;
+constexpr std::uint8_t kSignature[] = {'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O',
+                                       'N', '-', 'X', 'F', 'I', 'L', 'E', '.', '\0'};
+// FreeImage reads the extension area but uses only the postage stamp offset at this position.
+constexpr std::size_t kStampOffsetField = 486;
+constexpr std::uint8_t kRleBit = 0x08;
+constexpr std::uint8_t kInterleaveBits = 0xC0;
+
+// FreeImage's stream interface counts in unsigned and seeks with long offsets.
+constexpr std::uint64_t kMaxFileBytes = 0x7FFFFFFF;
+
+enum ImageKind : std::uint8_t { kColourMapped = 1, kTrueColour = 2, kGrey = 3 };
+
+std::uint16_t le16(Bytes b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
+std::uint32_t le32(Bytes b, std::size_t at) {
+    return static_cast<std::uint32_t>(le16(b, at)) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16;
+}
+
+struct Header {
+    std::uint8_t idLength, mapType, imageType;
+    std::uint16_t mapFirst, mapLength;
+    std::uint8_t mapEntryBits;
+    std::uint16_t width, height;
+    std::uint8_t pixelBits, descriptor;
+};
+
+Header parseHeader(Bytes b) {
+    return {b[0], b[1], b[2], le16(b, 3), le16(b, 5), b[7], le16(b, 12), le16(b, 14), b[16], b[17]};
+}
+
+// The colour indices FreeImage maps correctly. It puts map entry k into palette slot first + k
+// but fills slots only below min(length, 256), so an index from length up to first + length, or
+// one outside the map altogether, would show its default grey ramp instead of a map colour.
+struct IndexRange {
+    unsigned lo = 0, hi = 256;
+    bool coversAll() const { return lo == 0 && hi >= 256; }
+};
+
+bool indicesWithin(const std::uint8_t* p, std::size_t n, IndexRange range) {
+    unsigned outside = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned index = p[i];
+        outside |= static_cast<unsigned>(index < range.lo) | static_cast<unsigned>(index >= range.hi);
+    }
+    return outside == 0;
+}
+
+std::string_view checkUncompressed(Bytes b, std::size_t offset, std::uint64_t pixels, std::size_t pixelBytes,
+                                   IndexRange indices) {
+    const std::uint64_t need = pixels * pixelBytes;
+    if (b.size() - offset < need) return "truncated image data";
+    if (!indices.coversAll() && !indicesWithin(b.data() + offset, need, indices))
+        return "colour index outside the colour map";
+    return {};
+}
+
+// Walks the packet headers only; literal pixels are stepped over unless their indices need a look.
+std::string_view checkRle(Bytes b, std::size_t offset, std::uint64_t pixels, std::size_t pixelBytes,
+                          IndexRange indices) {
+    const std::uint8_t* p = b.data() + offset;
+    const std::uint8_t* const end = b.data() + b.size();
+    std::uint64_t done = 0;
+    while (done < pixels) {
+        if (p == end) return "truncated RLE data";
+        const std::uint8_t packet = *p++;
+        const unsigned count = (packet & 0x7Fu) + 1;
+        // FreeImage bounds a packet by the bitmap's end without counting row padding, so a packet
+        // past the last pixel writes beyond the bitmap.
+        if (count > pixels - done) return "RLE data overruns the image";
+        const std::size_t data = (packet & 0x80) ? pixelBytes : count * pixelBytes;
+        if (static_cast<std::size_t>(end - p) < data) return "truncated RLE data";
+        if (!indices.coversAll() && !indicesWithin(p, data, indices))
+            return "colour index outside the colour map";
+        p += data;
+        done += count;
+    }
+    return {};
+}
+
+bool hasFooter(Bytes b) {
+    return b.size() > sizeof kSignature &&
+           std::equal(std::begin(kSignature), std::end(kSignature),
+                      b.end() - static_cast<std::ptrdiff_t>(sizeof kSignature));
+}
+
+// The TGA 2.0 footer leads FreeImage to the extension area and from there to the postage stamp,
+// which it decodes at the image's depth; each must lie within the file.
+std::string_view checkFooter(Bytes b, unsigned pixelBits) {
+    if (!hasFooter(b)) return {};
+    if (b.size() < kFooterBytes) return "truncated footer";
+    const std::size_t footerAt = b.size() - kFooterBytes;
+    const std::uint32_t extension = le32(b, footerAt);
+    if (extension == 0) return {};
+    if (extension > b.size() || b.size() - extension < kStampOffsetField + 4)
+        return "extension area runs past the end of the file";
+    const std::uint32_t stamp = le32(b, extension + kStampOffsetField);
+    if (stamp == 0 || stamp >= footerAt) return {};
+    const std::size_t room = footerAt - stamp;
+    if (room < 2) return "truncated postage stamp";
+    const unsigned width = b[stamp], height = b[stamp + 1];
+    if (width == 0 || height == 0) return {};
+    // FreeImage has no 15-bit bitmap: it would allocate the stamp with 8 bits and copy the
+    // 15-bit rows over its end.
+    if (pixelBits == 15) return "unsupported postage stamp depth";
+    if (room - 2 < std::size_t{height} * (pixelBits * width / 8)) return "truncated postage stamp";
+    return {};
+}
+
+TargaCheck refuse(std::string_view reason) { return TargaCheck{reason, 0}; }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    Bytes view() const { return {data.get(), size}; }
+};
+
+std::optional<FileBytes> readRegularFile(const std::filesystem::path& path) {
+    // Non-blocking, so a FIFO opens at once instead of waiting for a writer; fstat then refuses it.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return std::nullopt;
+    const auto expected = static_cast<std::size_t>(st.st_size);
+    FileBytes file{std::make_unique_for_overwrite<std::uint8_t[]>(expected), 0};
+    while (file.size < expected) {
+        const ssize_t got = ::read(fd.get(), file.data.get() + file.size, expected - file.size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break; // the file shrank since fstat: what was read is all there is
+        file.size += static_cast<std::size_t>(got);
+    }
+    return file;
+}
+
+// The file followed by padding zeros and, when it has one, a copy of its TGA 2.0 footer, so
+// FreeImage still finds the footer at the end and the offsets in it still hold.
+FileBytes withPadding(const FileBytes& file, std::size_t padding) {
+    const std::size_t footer = hasFooter(file.view()) ? kFooterBytes : 0;
+    FileBytes padded{std::make_unique<std::uint8_t[]>(file.size + padding + footer),
+                     file.size + padding + footer};
+    std::memcpy(padded.data.get(), file.data.get(), file.size);
+    std::memcpy(padded.data.get() + file.size + padding, file.data.get() + file.size - footer, footer);
+    return padded;
+}
+
+// FreeImage reads the checked bytes through this stream. Its own memory stream copies one item
+// at a time, which makes a row read a loop of three-byte copies; this one copies each read whole
+// and otherwise behaves like a stdio stream: seeking past the end is allowed, reads there are short.
+struct ByteStream {
+    Bytes bytes;
+    std::size_t position = 0;
+
+    static unsigned read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+        auto* s = static_cast<ByteStream*>(handle);
+        if (size == 0 || s->position >= s->bytes.size()) return 0;
+        const std::size_t n = std::min<std::size_t>(std::size_t{size} * count, s->bytes.size() - s->position);
+        std::memcpy(buffer, s->bytes.data() + s->position, n);
+        s->position += n;
+        return static_cast<unsigned>(n / size);
+    }
+    static unsigned write(void*, unsigned, unsigned, fi_handle) { return 0; }
+    static int seek(fi_handle handle, long offset, int origin) {
+        auto* s = static_cast<ByteStream*>(handle);
+        long base = 0;
+        switch (origin) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = static_cast<long>(s->position); break;
+        case SEEK_END: base = static_cast<long>(s->bytes.size()); break;
+        default: return -1;
+        }
+        if (offset < -base) return -1;
+        s->position = static_cast<std::size_t>(base + offset);
+        return 0;
+    }
+    static long tell(fi_handle handle) {
+        return static_cast<long>(static_cast<ByteStream*>(handle)->position);
+    }
+};
+
+Bitmap decode(Bytes bytes) {
+    ByteStream stream{bytes};
+    FreeImageIO io{&ByteStream::read, &ByteStream::write, &ByteStream::seek, &ByteStream::tell};
+    return adoptBitmap(FreeImage_LoadFromHandle(FIF_TARGA, &io, &stream, 0));
+}
+
+} // namespace
+
+TargaCheck checkTarga(Bytes bytes) {
+    if (bytes.size() < kHeaderBytes) return refuse("truncated header");
+    const Header h = parseHeader(bytes);
+
+    switch (h.imageType) {
+    case 1:
+    case 2:
+    case 3:
+    case 9:
+    case 10:
+    case 11: break;
+    case 0: return refuse("no image data");
+    default: return refuse("unsupported image type");
+    }
+    const auto kind = static_cast<ImageKind>(h.imageType & ~kRleBit);
+    const bool rle = (h.imageType & kRleBit) != 0;
+
+    if (h.width == 0 || h.height == 0) return refuse("zero width or height");
+    const std::uint64_t pixels = std::uint64_t{h.width} * h.height;
+    if (pixels > kMaxTargaPixels) return refuse("too many pixels");
+
+    // FreeImage decodes colour-mapped and grey images with 8 bits only; other depths come back
+    // null or, for true colour at 8 bits, unread.
+    const bool depthOk = kind == kTrueColour ? (h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24 ||
+                                                h.pixelBits == 32)
+                                             : h.pixelBits == 8;
+    if (!depthOk) return refuse("unsupported pixel depth");
+    if ((h.descriptor & kInterleaveBits) != 0) return refuse("interleaved rows");
+
+    if (h.mapType > 1) return refuse("unsupported colour map type");
+    const std::size_t mapBytes = h.mapType == 1 ? std::size_t{(h.mapEntryBits + 7u) / 8u} * h.mapLength : 0;
+    IndexRange indices;
+    if (kind == kColourMapped) {
+        if (h.mapType == 0) return refuse("colour-mapped image without a colour map");
+        // FreeImage builds a palette only from 16-, 24- and 32-bit entries, and for any other size
+        // also misjudges where the pixels start.
+        if (h.mapEntryBits != 16 && h.mapEntryBits != 24 && h.mapEntryBits != 32)
+            return refuse("unsupported colour map entry size");
+        indices = {h.mapFirst, std::min<unsigned>(h.mapLength, 256)};
+        if (indices.lo >= indices.hi) return refuse("colour map out of range");
+    } else if (mapBytes > 0) {
+        // FreeImage steps over a colour map only before 15- and 16-bit pixels: before 24- and
+        // 32-bit pixels it reads the map as pixels, and it paints a greyscale image with it.
+        if (kind == kGrey) return refuse("colour map on a greyscale image");
+        if (h.pixelBits > 16) return refuse("colour map before 24- or 32-bit pixels");
+    }
+
+    const std::size_t idEnd = kHeaderBytes + h.idLength;
+    if (idEnd > bytes.size()) return refuse("truncated image ID");
+    const std::size_t pixelOffset = idEnd + mapBytes;
+    if (pixelOffset > bytes.size()) return refuse("truncated colour map");
+
+    const std::size_t pixelBytes = (h.pixelBits + 7u) / 8u;
+    std::string_view refusal = rle ? checkRle(bytes, pixelOffset, pixels, pixelBytes, indices)
+                                   : checkUncompressed(bytes, pixelOffset, pixels, pixelBytes, indices);
+    if (refusal.empty()) refusal = checkFooter(bytes, h.pixelBits);
+    if (!refusal.empty()) return refuse(refusal);
+
+    TargaCheck ok;
+    if (rle) {
+        const std::size_t readAhead = std::size_t{h.height} * pixelBytes;
+        const std::size_t after = bytes.size() - pixelOffset;
+        if (after < readAhead) ok.padding = readAhead - after;
+    }
+    return ok;
+}
+
+Bitmap loadInputImage(const std::filesystem::path& path) {
+    std::optional<FileBytes> file = readRegularFile(path);
+    if (!file) return {};
+    const TargaCheck check = checkTarga(file->view());
+    if (!check.ok()) return {};
+    if (check.padding > 0) {
+        file = withPadding(*file, check.padding);
+        // The moved footer widens the range FreeImage takes a postage stamp from; check again.
+        if (!checkTarga(file->view()).ok()) return {};
+    }
+    Bitmap image = decode(file->view());
+    if (image && (FreeImage_GetWidth(image.get()) == 0 || FreeImage_GetHeight(image.get()) == 0))
+        image.reset();
+    return image;
+}
+
+} // namespace quorlin

@@ -1,0 +1,80 @@
+// Test helpers: small bitmaps with known pixels, written as Targa files and read back.
+#pragma once
+
+#include "engine/bitmap.h"
+
+#include <FreeImage.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace quorlin::test {
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+// A bitmap of the given depth (8 = grey palette, 24, 32) filled with four flat quadrants:
+// red, green / blue, white from top-left to bottom-right.
+inline Bitmap quadrants(int width, int height, int bpp) {
+    Bitmap dib(FreeImage_Allocate(width, height, bpp == 8 ? 24 : bpp));
+    if (!dib) return dib;
+    const Rgb colours[4] = {{220, 30, 30}, {30, 200, 40}, {40, 60, 220}, {250, 250, 250}};
+    for (int y = 0; y < height; ++y) {
+        // FreeImage rows run bottom-up.
+        BYTE* line = FreeImage_GetScanLine(dib.get(), height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colours[(x >= width / 2) + 2 * (y >= height / 2)];
+            BYTE* p = line + x * (bpp == 8 ? 3 : bpp / 8);
+            p[FI_RGBA_RED] = c.r;
+            p[FI_RGBA_GREEN] = c.g;
+            p[FI_RGBA_BLUE] = c.b;
+            if (bpp == 32) p[FI_RGBA_ALPHA] = 255;
+        }
+    }
+    if (bpp == 8) return Bitmap(FreeImage_ConvertTo8Bits(dib.get()));
+    return dib;
+}
+
+inline bool writeTarga(const Bitmap& dib, const std::filesystem::path& path, int flags = 0) {
+    return dib && FreeImage_Save(FIF_TARGA, dib.get(), path.c_str(), flags) != FALSE;
+}
+
+// The colour at (x, y) counted from the top-left corner.
+inline Rgb pixelAt(FIBITMAP* dib, int x, int y) {
+    RGBQUAD q{};
+    FreeImage_GetPixelColor(dib, x, FreeImage_GetHeight(dib) - 1 - y, &q);
+    return {q.rgbRed, q.rgbGreen, q.rgbBlue};
+}
+
+inline bool near(Rgb a, Rgb b, int tolerance) {
+    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    return d(a.r, b.r) <= tolerance && d(a.g, b.g) <= tolerance && d(a.b, b.b) <= tolerance;
+}
+
+inline Bitmap loadJpeg(const std::filesystem::path& path) {
+    return Bitmap(FreeImage_Load(FIF_JPEG, path.c_str(), 0));
+}
+
+// A fresh folder below the system's temporary folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quorlin-test-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) != nullptr) path_ = tmpl;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace quorlin::test

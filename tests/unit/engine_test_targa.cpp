@@ -1,0 +1,453 @@
+#include "engine/targa.h"
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace quorlin {
+namespace {
+
+namespace fs = std::filesystem;
+using ByteVector = std::vector<std::uint8_t>;
+
+const fs::path kTgaFolder = fs::path(QUORLIN_SHARED_DIR) / "testdata" / "tga";
+
+ByteVector readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return ByteVector(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& path, const ByteVector& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Same size, depth, palette and pixel rows.
+void expectSameImage(FIBITMAP* actual, FIBITMAP* expected) {
+    ASSERT_NE(actual, nullptr);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_EQ(FreeImage_GetWidth(actual), FreeImage_GetWidth(expected));
+    ASSERT_EQ(FreeImage_GetHeight(actual), FreeImage_GetHeight(expected));
+    ASSERT_EQ(FreeImage_GetBPP(actual), FreeImage_GetBPP(expected));
+    const unsigned colours = FreeImage_GetColorsUsed(actual);
+    ASSERT_EQ(colours, FreeImage_GetColorsUsed(expected));
+    if (colours > 0) {
+        EXPECT_EQ(std::memcmp(FreeImage_GetPalette(actual), FreeImage_GetPalette(expected),
+                              colours * sizeof(RGBQUAD)),
+                  0);
+    }
+    EXPECT_EQ(FreeImage_GetTransparencyCount(actual), FreeImage_GetTransparencyCount(expected));
+    for (unsigned y = 0; y < FreeImage_GetHeight(actual); ++y) {
+        ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(actual, y), FreeImage_GetScanLine(expected, y),
+                              FreeImage_GetLine(actual)),
+                  0)
+            << "row " << y;
+    }
+}
+
+// The shared real-world files: the size and depth FreeImage gives, or why the file is refused.
+struct SharedFile {
+    const char* name;
+    unsigned width, height, bpp; // 0 when refused
+    std::string_view refusal;
+};
+
+const std::vector<SharedFile> kSharedFiles = {
+    {"gdk-androstanRezeptor.tga", 0, 0, 0, "truncated image data"},
+    {"gdk-colormap-image-without-colormap.tga", 0, 0, 0, "colour-mapped image without a colour map"},
+    {"gdk-empty-file.tga", 0, 0, 0, "truncated header"},
+    {"gdk-gtk-logo-16bpp-top-right.tga", 48, 48, 16, ""},
+    {"gdk-gtk-logo-cmap-rle-8bpp-bottom-right.tga", 48, 48, 8, ""},
+    {"gdk-gtk-logo-gray-rle-16bpp-bottom-left.tga", 0, 0, 0, "unsupported pixel depth"},
+    {"gdk-rle-too-many-pixels.tga", 0, 0, 0, "RLE data overruns the image"},
+    {"imagers-b5-attrib.tga", 4, 4, 16, ""},
+    {"imagers-b5-cmap.tga", 0, 0, 0, "unsupported colour map entry size"},
+    {"imagers-black_white.tga", 1280, 720, 24, ""},
+    {"imagers-cmap_offset.tga", 0, 0, 0, "colour index outside the colour map"},
+    {"imagers-orientation-zero-width.tga", 0, 0, 0, "no image data"},
+    {"imagers-overfull-image.tga", 0, 0, 0, "interleaved rows"},
+    {"imagers-sixteen-bit-gray-colormap2.tga", 0, 0, 0, "unsupported pixel depth"},
+    {"imagers-slice-copy-length.tga", 0, 0, 0, "truncated RLE data"},
+    {"imagers-top_right.tga", 75, 70, 32, ""},
+    {"imagesharp-16bit_rle_noalphabits.tga", 220, 220, 16, ""},
+    {"imagesharp-32bit_no_alphabits.tga", 124, 124, 32, ""},
+    {"imagesharp-bike_8bit_rle.tga", 250, 195, 8, ""},
+    {"imagesharp-indexed_a_UR.tga", 256, 256, 8, ""},
+    {"imagesharp-indexed_rle_LR.tga", 256, 256, 8, ""},
+    {"imagesharp-rgb15.tga", 199, 199, 16, ""},
+    {"imagesharp-rgb24_top_left.tga", 64, 64, 24, ""},
+    {"imagesharp-targa_16bit_pal.tga", 250, 141, 8, ""},
+    {"kde-colormapped.tga", 48, 48, 8, ""},
+    {"kde-extarea.tga", 131, 131, 32, ""},
+    {"kde-rgb-gimp-2.8.10-rle-bottom-left.tga", 32, 32, 24, ""},
+    {"kde-rgba.tga", 32, 32, 32, ""},
+    {"pillow-1x1_l_bl_raw.tga", 1, 1, 8, ""},
+    {"pillow-200x32_la_bl_rle.tga", 0, 0, 0, "unsupported pixel depth"},
+    {"pillow-200x32_p_bl_raw_origin.tga", 200, 32, 8, ""},
+    {"pillow-200x32_rgba_tl_rle.tga", 200, 32, 32, ""},
+    {"pillow-cross_scan_line.tga", 2, 2, 8, ""},
+    {"pillow-p_16.tga", 128, 128, 8, ""},
+    {"pillow-p_8.tga", 0, 0, 0, "unsupported colour map entry size"},
+    {"pillow-rgb32rle_bottom_right.tga", 199, 199, 32, ""},
+    {"pillow-rgba16.tga", 2, 1, 16, ""},
+    {"pillow-tga_id_field.tga", 100, 100, 24, ""},
+    {"serenity-buggie-top-left-compressed.tga", 100, 220, 24, ""},
+    {"serenity-image-with-identifier.tga", 24, 24, 32, ""},
+    {"serenity-square-bottom-right.tga", 2, 2, 24, ""},
+    {"tv-ccm8.tga", 128, 128, 8, ""},
+    {"tv-ctc24.tga", 128, 128, 24, ""},
+    {"tv-ubw8.tga", 128, 128, 8, ""},
+    {"tv-ucm8.tga", 128, 128, 8, ""},
+    {"tv-utc16.tga", 128, 128, 16, ""},
+    {"tv-utc32.tga", 128, 128, 32, ""},
+    {"zigimg-font.tga", 192, 256, 32, ""},
+    {"zigimg-stopsignsmallcompressed.tga", 216, 480, 24, ""},
+};
+
+TEST(TargaSharedFiles, TableListsEveryFileOfTheFolder) {
+    std::set<std::string> inFolder, inTable;
+    for (const auto& entry : fs::directory_iterator(kTgaFolder))
+        if (entry.path().extension() == ".tga") inFolder.insert(entry.path().filename().string());
+    for (const SharedFile& f : kSharedFiles)
+        inTable.insert(f.name);
+    EXPECT_EQ(inFolder, inTable);
+}
+
+// Accepted files must decode exactly as FreeImage decodes them from their path, which is safe to
+// call for them; refused ones (one of which makes FreeImage abort the process) never reach it.
+TEST(TargaSharedFiles, LoadOrAreRefusedWithoutHarm) {
+    for (const SharedFile& f : kSharedFiles) {
+        SCOPED_TRACE(f.name);
+        const fs::path path = kTgaFolder / f.name;
+        const TargaCheck check = checkTarga(readBytes(path));
+        EXPECT_EQ(check.refusal, f.refusal);
+        const Bitmap image = loadInputImage(path);
+        if (!f.refusal.empty()) {
+            EXPECT_EQ(image, nullptr);
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(FreeImage_GetWidth(image.get()), f.width);
+        EXPECT_EQ(FreeImage_GetHeight(image.get()), f.height);
+        EXPECT_EQ(FreeImage_GetBPP(image.get()), f.bpp);
+        ASSERT_EQ(check.padding, 0u) << "FreeImage would read past this file when given its path";
+        const Bitmap direct = adoptBitmap(FreeImage_Load(FIF_TARGA, path.c_str(), 0));
+        expectSameImage(image.get(), direct.get());
+    }
+}
+
+// A Targa file assembled field by field.
+struct Tga {
+    std::uint8_t idLength = 0, mapType = 0, type = 2;
+    std::uint16_t mapFirst = 0, mapLength = 0;
+    std::uint8_t mapBits = 0;
+    std::uint16_t width = 1, height = 1;
+    std::uint8_t bits = 24, descriptor = 0;
+    ByteVector body; // everything after the header
+
+    ByteVector bytes() const {
+        ByteVector out = {idLength,
+                          mapType,
+                          type,
+                          static_cast<std::uint8_t>(mapFirst),
+                          static_cast<std::uint8_t>(mapFirst >> 8),
+                          static_cast<std::uint8_t>(mapLength),
+                          static_cast<std::uint8_t>(mapLength >> 8),
+                          mapBits,
+                          0,
+                          0,
+                          0,
+                          0,
+                          static_cast<std::uint8_t>(width),
+                          static_cast<std::uint8_t>(width >> 8),
+                          static_cast<std::uint8_t>(height),
+                          static_cast<std::uint8_t>(height >> 8),
+                          bits,
+                          descriptor};
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
+};
+
+ByteVector operator+(ByteVector a, const ByteVector& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+ByteVector repeat(std::size_t times, const ByteVector& unit) {
+    ByteVector out;
+    for (std::size_t i = 0; i < times; ++i)
+        out.insert(out.end(), unit.begin(), unit.end());
+    return out;
+}
+
+void putLe32(ByteVector& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// TGA 2.0 footer pointing at an extension area.
+ByteVector footer(std::uint32_t extensionOffset) {
+    ByteVector out(8, 0);
+    putLe32(out, 0, extensionOffset);
+    const char signature[] = "TRUEVISION-XFILE.";
+    out.insert(out.end(), signature, signature + sizeof signature);
+    return out;
+}
+
+// A 495-byte extension area naming a postage stamp offset (0: none).
+ByteVector extensionArea(std::uint32_t stampOffset) {
+    ByteVector out(495, 0);
+    out[0] = 0xEF;
+    out[1] = 0x01;
+    putLe32(out, 486, stampOffset);
+    return out;
+}
+
+// An 8x2 image of the given depth followed by an extension area whose postage stamp is the
+// given bytes.
+ByteVector withStamp(std::uint8_t bits, const ByteVector& stamp) {
+    const ByteVector pixels(8 * 2 * ((bits + 7u) / 8u), 0x10);
+    const auto extension = static_cast<std::uint32_t>(18 + pixels.size());
+    return Tga{.width = 8, .height = 2, .bits = bits, .body = pixels}.bytes() +
+           extensionArea(extension + 495) + stamp + footer(extension);
+}
+
+struct HostileCase {
+    const char* name;
+    ByteVector bytes;
+    std::string_view refusal;
+};
+
+const std::vector<HostileCase> kHostile = {
+    {"zero bytes", {}, "truncated header"},
+    {"truncated header", ByteVector(10, 0), "truncated header"},
+    {"no image data", Tga{.type = 0, .body = {}}.bytes(), "no image data"},
+    {"unknown image type", Tga{.type = 32, .bits = 8, .body = {0}}.bytes(), "unsupported image type"},
+    {"zero width", Tga{.width = 0, .height = 2, .body = {}}.bytes(), "zero width or height"},
+    {"65535 x 65535 in a tiny file", Tga{.width = 65535, .height = 65535, .body = {1, 2, 3}}.bytes(),
+     "too many pixels"},
+    {"one row over the pixel limit", Tga{.width = 16384, .height = 16385, .body = {}}.bytes(),
+     "too many pixels"},
+    {"16384 x 16384 in a tiny file", Tga{.width = 16384, .height = 16384, .body = {1, 2, 3}}.bytes(),
+     "truncated image data"},
+    {"8-bit true colour", Tga{.type = 2, .bits = 8, .body = {1}}.bytes(), "unsupported pixel depth"},
+    {"16-bit greyscale", Tga{.type = 3, .bits = 16, .body = {1, 2}}.bytes(), "unsupported pixel depth"},
+    {"16-bit colour indices",
+     Tga{.mapType = 1, .type = 1, .mapLength = 2, .mapBits = 24, .bits = 16, .body = ByteVector(8, 0)}
+         .bytes(),
+     "unsupported pixel depth"},
+    {"interleaved rows", Tga{.descriptor = 0x40, .body = {1, 2, 3}}.bytes(), "interleaved rows"},
+    {"colour-mapped without a map",
+     Tga{.mapType = 0, .type = 1, .mapLength = 2, .mapBits = 24, .bits = 8, .body = {0}}.bytes(),
+     "colour-mapped image without a colour map"},
+    {"colour map type 2",
+     Tga{.mapType = 2, .type = 1, .mapLength = 1, .mapBits = 24, .bits = 8, .body = {0}}.bytes(),
+     "unsupported colour map type"},
+    {"15-bit map entries",
+     Tga{.mapType = 1, .type = 1, .mapLength = 2, .mapBits = 15, .bits = 8, .body = {0, 0, 0, 0, 0}}.bytes(),
+     "unsupported colour map entry size"},
+    {"map starting at its own length",
+     Tga{.mapType = 1,
+         .type = 1,
+         .mapFirst = 2,
+         .mapLength = 2,
+         .mapBits = 24,
+         .bits = 8,
+         .body = ByteVector(7, 2)}
+         .bytes(),
+     "colour map out of range"},
+    {"index past the map",
+     Tga{.mapType = 1,
+         .type = 1,
+         .mapLength = 4,
+         .mapBits = 24,
+         .width = 2,
+         .bits = 8,
+         .body = repeat(4, {0, 0, 255}) + ByteVector{1, 200}}
+         .bytes(),
+     "colour index outside the colour map"},
+    {"RLE index past the map",
+     Tga{.mapType = 1,
+         .type = 9,
+         .mapLength = 4,
+         .mapBits = 24,
+         .width = 2,
+         .bits = 8,
+         .body = repeat(4, {0, 0, 255}) + ByteVector{0x80, 1, 0x00, 9}}
+         .bytes(),
+     "colour index outside the colour map"},
+    {"truncated colour map",
+     Tga{.mapType = 1, .type = 1, .mapLength = 256, .mapBits = 24, .bits = 8, .body = ByteVector(30, 0)}
+         .bytes(),
+     "truncated colour map"},
+    {"colour map on a greyscale image",
+     Tga{.mapType = 1, .type = 3, .mapLength = 2, .mapBits = 24, .bits = 8, .body = ByteVector(7, 0)}.bytes(),
+     "colour map on a greyscale image"},
+    {"colour map before 24-bit pixels",
+     Tga{.mapType = 1, .type = 2, .mapLength = 2, .mapBits = 24, .body = ByteVector(9, 0)}.bytes(),
+     "colour map before 24- or 32-bit pixels"},
+    {"image ID past the end", Tga{.idLength = 200, .type = 10, .body = {0x80, 1, 2, 3}}.bytes(),
+     "truncated image ID"},
+    {"truncated pixels", Tga{.width = 4, .height = 4, .body = ByteVector(10, 0)}.bytes(),
+     "truncated image data"},
+    // Five grey pixels in a 2x2 image: FreeImage wrote the fifth past its bitmap.
+    {"RLE packet past the image end",
+     Tga{.type = 11, .width = 2, .height = 2, .bits = 8, .body = {0x84, 7}}.bytes(),
+     "RLE data overruns the image"},
+    {"RLE literal past the end of the file",
+     Tga{.type = 10, .width = 4, .height = 1, .body = {0x03, 1, 2, 3, 4, 5, 6}}.bytes(),
+     "truncated RLE data"},
+    {"RLE data missing", Tga{.type = 10, .width = 4, .height = 1, .body = {0x81, 1, 2, 3}}.bytes(),
+     "truncated RLE data"},
+    {"extension area past the end", Tga{.body = {1, 2, 3}}.bytes() + footer(100000),
+     "extension area runs past the end of the file"},
+    {"postage stamp shorter than it claims", withStamp(24, ByteVector{200, 200} + ByteVector(10, 0)),
+     "truncated postage stamp"},
+    {"15-bit postage stamp", withStamp(15, ByteVector{8, 2} + ByteVector(32, 0)),
+     "unsupported postage stamp depth"},
+};
+
+class TargaFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quorlin-targa-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    fs::path dir;
+};
+
+TEST_F(TargaFileTest, HostileFilesAreRefused) {
+    for (const HostileCase& c : kHostile) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(checkTarga(c.bytes).refusal, c.refusal);
+        const fs::path path = dir / "hostile.tga";
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(loadInputImage(path), nullptr);
+    }
+}
+
+// Unusual but sound files, and the colour FreeImage must give every one of their pixels.
+struct UnusualCase {
+    const char* name;
+    ByteVector bytes;
+    unsigned width, height;
+    RGBQUAD colour;
+};
+
+// Two runs of 128 pixels for a 1x256 image: under one pixel's bytes per row, the case where
+// FreeImage's RLE cache needs the appended zeros.
+const ByteVector kNarrowRle =
+    Tga{.type = 10, .width = 1, .height = 256, .bits = 32, .body = repeat(2, {0xFF, 0x10, 0x20, 0x30, 0xFF})}
+        .bytes();
+
+const std::vector<UnusualCase> kUnusual = {
+    {"RLE below one pixel per row", kNarrowRle, 1, 256, {0x10, 0x20, 0x30, 0xFF}},
+    {"RLE below one pixel per row, with footer", kNarrowRle + footer(0), 1, 256, {0x10, 0x20, 0x30, 0xFF}},
+    // Entries for indices 2 to 5; FreeImage fills palette slots 2 and 3 from the first two.
+    {"colour map starting at index 2",
+     Tga{.mapType = 1,
+         .type = 1,
+         .mapFirst = 2,
+         .mapLength = 4,
+         .mapBits = 24,
+         .width = 2,
+         .height = 2,
+         .bits = 8,
+         .body = ByteVector{9, 9, 9, 0x40, 0x50, 0x60, 1, 1, 1, 1, 1, 1} + ByteVector(4, 3)}
+         .bytes(),
+     2,
+     2,
+     {0x40, 0x50, 0x60, 0xFF}},
+    {"16-bit pixels after a colour map",
+     Tga{.mapType = 1,
+         .type = 2,
+         .mapLength = 2,
+         .mapBits = 24,
+         .width = 2,
+         .height = 1,
+         .bits = 16,
+         .body = ByteVector(6, 0x77) + repeat(2, {0x00, 0x7C})}
+         .bytes(),
+     2,
+     1,
+     {0x00, 0x00, 0xFF, 0xFF}},
+};
+
+TEST_F(TargaFileTest, UnusualButSoundFilesLoad) {
+    for (const UnusualCase& c : kUnusual) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(checkTarga(c.bytes).ok()) << checkTarga(c.bytes).refusal;
+        const fs::path path = dir / "unusual.tga";
+        writeBytes(path, c.bytes);
+        const Bitmap image = loadInputImage(path);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(FreeImage_GetWidth(image.get()), c.width);
+        ASSERT_EQ(FreeImage_GetHeight(image.get()), c.height);
+        const Bitmap rgba = adoptBitmap(FreeImage_ConvertTo32Bits(image.get()));
+        unsigned wrong = 0;
+        RGBQUAD firstWrong{};
+        for (unsigned y = 0; y < c.height; ++y) {
+            for (unsigned x = 0; x < c.width; ++x) {
+                RGBQUAD p{};
+                ASSERT_TRUE(FreeImage_GetPixelColor(rgba.get(), x, y, &p));
+                const bool same =
+                    std::tie(p.rgbBlue, p.rgbGreen, p.rgbRed, p.rgbReserved) ==
+                    std::tie(c.colour.rgbBlue, c.colour.rgbGreen, c.colour.rgbRed, c.colour.rgbReserved);
+                if (!same && wrong++ == 0) firstWrong = p;
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << "first wrong pixel (BGRA): " << int{firstWrong.rgbBlue} << " "
+                             << int{firstWrong.rgbGreen} << " " << int{firstWrong.rgbRed} << " "
+                             << int{firstWrong.rgbReserved};
+    }
+}
+
+TEST(TargaCheck, NarrowRleAsksForPaddingUpToOnePixelPerRow) {
+    // 18 header bytes, 10 bytes of packets; FreeImage wants 256 rows x 4 bytes after the header.
+    EXPECT_EQ(checkTarga(kNarrowRle).padding, 256u * 4 - 10);
+    EXPECT_EQ(checkTarga(readBytes(kTgaFolder / "imagers-black_white.tga")).padding, 0u);
+}
+
+// Only regular files are read: a FIFO would block the worker and a device may never end.
+TEST_F(TargaFileTest, OnlyRegularFilesAreRead) {
+    const fs::path fifo = dir / "x.tga";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.tga");
+
+    for (const fs::path& path : {fifo, dir / "folder.tga", dir / "missing.tga", fs::path("/dev/zero")}) {
+        SCOPED_TRACE(path.string());
+        auto load = std::async(std::launch::async, [&path] { return loadInputImage(path) == nullptr; });
+        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Release a reader stuck on the FIFO so the test can end.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+            FAIL() << "loading blocked";
+        }
+        EXPECT_TRUE(load.get());
+    }
+}
+
+} // namespace
+} // namespace quorlin
