@@ -1,9 +1,9 @@
 // Program entry: the console face when there are arguments, otherwise the window face.
+#include "app/modules.h"
 #include "app/process.h"
 #include "cli/console.h"
 #include "cli/options.h"
 #include "i18n/texts.h"
-#include "input/input_list.h"
 #include "settings/product.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
@@ -16,11 +16,14 @@ int main(int argc, char** argv) {
     static Settings settings;
     static RunState run;
     static TextTable texts;
-    static InputList inputs;
     TerminalConsole console;
 
     const std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const ConsoleOutcome outcome = runConsole(params, {settings, run, texts, console, inputs, programName()});
+    auto convert = [&](bool quiet) {
+        return runConversionModule({&settings, &run, &texts, &console, quiet});
+    };
+    const ConsoleOutcome outcome =
+        runConsole(params, {settings, run, texts, console, convert, programName()});
     if (outcome.next == ConsoleOutcome::Next::Exit) endProcess(outcome.status);
 
     // The window face, the uninstall window and screenshot mode are not part of this build yet.

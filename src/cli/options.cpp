@@ -1,6 +1,5 @@
 #include "cli/options.h"
 
-#include "cli/run.h"
 #include "persist/profile.h"
 #include "settings/formats.h"
 #include "settings/options.h"
@@ -144,7 +143,6 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
     if (params.empty()) return ConsoleOutcome::then(ConsoleOutcome::Next::WindowMode);
 
     resetRunState(ctx.run);
-    ctx.inputs.clear();
     resetToDefaults(ctx.settings, true);
     ctx.texts.load();
 
@@ -241,8 +239,7 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
         ctx.console.printLine(product::kWebAddress);
         ctx.console.printLine(" ");
     }
-    const int status =
-        runConsoleConversion(quiet, {ctx.settings, ctx.run, ctx.texts, ctx.console, ctx.inputs});
+    const int status = ctx.convert ? ctx.convert(quiet) : kExitError;
     if (pause) {
         ctx.console.printLine("Press any key to exit.");
         ctx.console.waitForKey();

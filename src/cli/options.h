@@ -6,10 +6,10 @@
 
 #include "cli/console.h"
 #include "i18n/texts.h"
-#include "input/input_list.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,7 +38,8 @@ struct ConsoleContext {
     RunState& run;
     TextTable& texts;
     Console& console;
-    InputList& inputs;
+    // Runs the conversion once the options are read; returns the exit status.
+    std::function<int(bool quiet)> convert;
     std::string programName; // the executable's file name without extension
 };
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -142,38 +143,86 @@ private:
     int fd_;
 };
 
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;
-    Bytes view() const { return {data.get(), size}; }
+// Memory for a whole file. A large buffer gets its own mapping, on huge pages where the kernel
+// offers them and faulted in with one call: page by page, the faults on a fresh 48 MB buffer
+// cost about half as much as decoding the image in it.
+class FileBuffer {
+public:
+    explicit FileBuffer(std::size_t size) : size_(size) {
+        if (size >= kHugePage) {
+            mappingSize_ = (size + kHugePage - 1) / kHugePage * kHugePage + kHugePage;
+            mapping_ =
+                ::mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapping_ == MAP_FAILED) {
+                mapping_ = nullptr;
+                return;
+            }
+            const auto start =
+                (reinterpret_cast<std::uintptr_t>(mapping_) + kHugePage - 1) / kHugePage * kHugePage;
+            data_ = reinterpret_cast<std::uint8_t*>(start);
+            // Both are hints: without them the buffer is simply faulted in page by page.
+            ::madvise(data_, size, MADV_HUGEPAGE);
+            ::madvise(data_, size, kPopulateWrite);
+        } else {
+            heap_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+            data_ = heap_.get();
+        }
+    }
+    FileBuffer(FileBuffer&& other) noexcept
+        : heap_(std::move(other.heap_)), mapping_(std::exchange(other.mapping_, nullptr)),
+          mappingSize_(other.mappingSize_), data_(std::exchange(other.data_, nullptr)), size_(other.size_) {}
+    FileBuffer& operator=(FileBuffer&&) = delete;
+    ~FileBuffer() {
+        if (mapping_ != nullptr) ::munmap(mapping_, mappingSize_);
+    }
+
+    explicit operator bool() const { return data_ != nullptr; }
+    std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // A file that shrank while it was read is what was read of it.
+    void shrink(std::size_t size) { size_ = std::min(size_, size); }
+    Bytes view() const { return {data_, size_}; }
+
+private:
+    static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    static constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14; older kernels refuse it
+
+    std::unique_ptr<std::uint8_t[]> heap_;
+    void* mapping_ = nullptr;
+    std::size_t mappingSize_ = 0;
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_;
 };
 
-std::optional<FileBytes> readRegularFile(const std::filesystem::path& path) {
+std::optional<FileBuffer> readRegularFile(const std::filesystem::path& path) {
     // Non-blocking, so a FIFO opens at once instead of waiting for a writer; fstat then refuses it.
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st {};
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return std::nullopt;
-    const auto expected = static_cast<std::size_t>(st.st_size);
-    FileBytes file{std::make_unique_for_overwrite<std::uint8_t[]>(expected), 0};
-    while (file.size < expected) {
-        const ssize_t got = ::read(fd.get(), file.data.get() + file.size, expected - file.size);
+    FileBuffer file(static_cast<std::size_t>(st.st_size));
+    if (!file) return std::nullopt;
+    std::size_t done = 0;
+    while (done < file.size()) {
+        const ssize_t got = ::read(fd.get(), file.data() + done, file.size() - done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return std::nullopt;
-        if (got == 0) break; // the file shrank since fstat: what was read is all there is
-        file.size += static_cast<std::size_t>(got);
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
     }
+    file.shrink(done);
     return file;
 }
 
 // The file followed by padding zeros and, when it has one, a copy of its TGA 2.0 footer, so
 // FreeImage still finds the footer at the end and the offsets in it still hold.
-FileBytes withPadding(const FileBytes& file, std::size_t padding) {
+std::optional<FileBuffer> withPadding(const FileBuffer& file, std::size_t padding) {
     const std::size_t footer = hasFooter(file.view()) ? kFooterBytes : 0;
-    FileBytes padded{std::make_unique<std::uint8_t[]>(file.size + padding + footer),
-                     file.size + padding + footer};
-    std::memcpy(padded.data.get(), file.data.get(), file.size);
-    std::memcpy(padded.data.get() + file.size + padding, file.data.get() + file.size - footer, footer);
+    FileBuffer padded(file.size() + padding + footer);
+    if (!padded) return std::nullopt;
+    std::memcpy(padded.data(), file.data(), file.size());
+    std::memset(padded.data() + file.size(), 0, padding);
+    std::memcpy(padded.data() + file.size() + padding, file.data() + file.size() - footer, footer);
     return padded;
 }
 
@@ -214,7 +263,10 @@ struct ByteStream {
 Bitmap decode(Bytes bytes) {
     ByteStream stream{bytes};
     FreeImageIO io{&ByteStream::read, &ByteStream::write, &ByteStream::seek, &ByteStream::tell};
-    return adoptBitmap(FreeImage_LoadFromHandle(FIF_TARGA, &io, &stream, 0));
+    Bitmap image = adoptBitmap(FreeImage_LoadFromHandle(FIF_TARGA, &io, &stream, 0));
+    if (image && (FreeImage_GetWidth(image.get()) == 0 || FreeImage_GetHeight(image.get()) == 0))
+        image.reset();
+    return image;
 }
 
 } // namespace
@@ -287,19 +339,15 @@ TargaCheck checkTarga(Bytes bytes) {
 }
 
 Bitmap loadInputImage(const std::filesystem::path& path) {
-    std::optional<FileBytes> file = readRegularFile(path);
+    const std::optional<FileBuffer> file = readRegularFile(path);
     if (!file) return {};
     const TargaCheck check = checkTarga(file->view());
     if (!check.ok()) return {};
-    if (check.padding > 0) {
-        file = withPadding(*file, check.padding);
-        // The moved footer widens the range FreeImage takes a postage stamp from; check again.
-        if (!checkTarga(file->view()).ok()) return {};
-    }
-    Bitmap image = decode(file->view());
-    if (image && (FreeImage_GetWidth(image.get()) == 0 || FreeImage_GetHeight(image.get()) == 0))
-        image.reset();
-    return image;
+    if (check.padding == 0) return decode(file->view());
+    const std::optional<FileBuffer> padded = withPadding(*file, check.padding);
+    // The moved footer widens the range FreeImage takes a postage stamp from; check again.
+    if (!padded || !checkTarga(padded->view()).ok()) return {};
+    return decode(padded->view());
 }
 
 } // namespace quorlin

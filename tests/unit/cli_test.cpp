@@ -1,5 +1,6 @@
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/run.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,12 @@ struct ConsoleRun {
     ConsoleOutcome outcome;
 
     explicit ConsoleRun(std::vector<std::string> params) {
-        outcome = runConsole(params, {settings, run, texts, console, inputs, "quorlin"});
+        outcome = runConsole(params,
+                             {settings, run, texts, console,
+                              [&](bool quiet) {
+                                  return runConsoleConversion(quiet, {settings, run, texts, console, inputs});
+                              },
+                              "quorlin"});
     }
 };
 

@@ -1,0 +1,9 @@
+// The console conversion run as a loadable module.
+#include "app/modules.h"
+#include "cli/run.h"
+#include "input/input_list.h"
+
+extern "C" __attribute__((visibility("default"))) int quorlin_run_console(const quorlin::ConsoleRunHandles* h) {
+    quorlin::InputList inputs;
+    return quorlin::runConsoleConversion(h->quiet, {*h->settings, *h->run, *h->texts, *h->console, inputs});
+}
