@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -143,9 +144,9 @@ private:
     int fd_;
 };
 
-// Memory for a whole file. A large buffer gets its own mapping, on huge pages where the kernel
-// offers them and faulted in with one call: page by page, the faults on a fresh 48 MB buffer
-// cost about half as much as decoding the image in it.
+// Memory for a whole file; null when there is none. A large buffer gets its own mapping, on huge
+// pages where the kernel offers them and faulted in with one call: taken page by page, the faults
+// on a fresh 48 MB buffer cost over half as much as decoding the image in it.
 class FileBuffer {
 public:
     explicit FileBuffer(std::size_t size) : size_(size) {
@@ -162,9 +163,9 @@ public:
             data_ = reinterpret_cast<std::uint8_t*>(start);
             // Both are hints: without them the buffer is simply faulted in page by page.
             ::madvise(data_, size, MADV_HUGEPAGE);
-            ::madvise(data_, size, kPopulateWrite);
+            ::madvise(data_, size, MADV_POPULATE_WRITE); // Linux 5.14 and later
         } else {
-            heap_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+            heap_.reset(new (std::nothrow) std::uint8_t[size]);
             data_ = heap_.get();
         }
     }
@@ -185,7 +186,6 @@ public:
 
 private:
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    static constexpr int kPopulateWrite = 23; // MADV_POPULATE_WRITE, Linux 5.14; older kernels refuse it
 
     std::unique_ptr<std::uint8_t[]> heap_;
     void* mapping_ = nullptr;
@@ -292,8 +292,8 @@ TargaCheck checkTarga(Bytes bytes) {
     const std::uint64_t pixels = std::uint64_t{h.width} * h.height;
     if (pixels > kMaxTargaPixels) return refuse("too many pixels");
 
-    // FreeImage decodes colour-mapped and grey images with 8 bits only; other depths come back
-    // null or, for true colour at 8 bits, unread.
+    // FreeImage decodes colour-mapped and grey pixels of 8 bits only, true colour of 15, 16, 24
+    // and 32 bits; for anything else it returns null.
     const bool depthOk = kind == kTrueColour ? (h.pixelBits == 15 || h.pixelBits == 16 || h.pixelBits == 24 ||
                                                 h.pixelBits == 32)
                                              : h.pixelBits == 8;

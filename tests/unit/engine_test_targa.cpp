@@ -380,6 +380,12 @@ const std::vector<UnusualCase> kUnusual = {
      2,
      2,
      {0x40, 0x50, 0x60, 0xFF}},
+    // Large enough for the loader's own memory mapping.
+    {"1024 x 1024 true colour",
+     Tga{.width = 1024, .height = 1024, .body = repeat(1024 * 1024, {1, 2, 3})}.bytes(),
+     1024,
+     1024,
+     {1, 2, 3, 0xFF}},
     {"16-bit pixels after a colour map",
      Tga{.mapType = 1,
          .type = 2,
