@@ -1,0 +1,121 @@
+// Benchmarks of the functions quorlin runs once or more per file outside FreeImage: the Targa
+// check over a whole 1920x1080 RLE file, the expansion of the default file-name mask and the
+// number parser behind every numeric option.
+//
+//   bench_hot [--benchmark_... flags] [RLE_TARGA_FILE]
+//
+// Without a file the RLE image is made in memory from a noisy gradient, which, like a photo,
+// compresses to mostly literal packets.
+#include "engine/naming.h"
+#include "engine/targa.h"
+#include "settings/options.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
+
+#include <FreeImage.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Unload {
+    void operator()(FIBITMAP* dib) const noexcept { FreeImage_Unload(dib); }
+};
+struct CloseMemory {
+    void operator()(FIMEMORY* memory) const noexcept { FreeImage_CloseMemory(memory); }
+};
+
+Bytes readFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes syntheticRleTarga() {
+    constexpr int kWidth = 1920, kHeight = 1080;
+    const std::unique_ptr<FIBITMAP, Unload> image(FreeImage_Allocate(kWidth, kHeight, 24));
+    if (!image) return {};
+    std::minstd_rand noise(42);
+    for (int y = 0; y < kHeight; ++y) {
+        BYTE* row = FreeImage_GetScanLine(image.get(), y);
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned grain = noise() % 8;
+            row[x * 3 + FI_RGBA_RED] = static_cast<BYTE>(x * 200 / kWidth + grain);
+            row[x * 3 + FI_RGBA_GREEN] = static_cast<BYTE>(y * 200 / kHeight + grain);
+            row[x * 3 + FI_RGBA_BLUE] = static_cast<BYTE>(128 + grain);
+        }
+    }
+    const std::unique_ptr<FIMEMORY, CloseMemory> memory(FreeImage_OpenMemory());
+    if (!memory || !FreeImage_SaveToMemory(FIF_TARGA, image.get(), memory.get(), TARGA_SAVE_RLE)) return {};
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    if (!FreeImage_AcquireMemory(memory.get(), &data, &size)) return {};
+    return Bytes(data, data + size);
+}
+
+Bytes& rleFile() {
+    static Bytes bytes;
+    return bytes;
+}
+
+void BM_CheckTargaRle1080p(benchmark::State& state) {
+    const Bytes& bytes = rleFile();
+    if (!quorlin::checkTarga(bytes).ok()) {
+        state.SkipWithError("the RLE file is refused by checkTarga");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quorlin::checkTarga(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_CheckTargaRle1080p);
+
+void BM_ExpandDefaultMask(benchmark::State& state) {
+    quorlin::Settings settings;
+    quorlin::resetToDefaults(settings, true);
+    quorlin::RunState run;
+    run.inputPath = "/home/user/photos/2024/holiday/IMG_0042.tga";
+    run.conversionType = "jpg";
+    const quorlin::NamingContext context{run, quorlin::localTimeNow()};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quorlin::expandMask(settings.filenameMask, context));
+}
+BENCHMARK(BM_ExpandDefaultMask);
+
+void BM_ParseNumber(benchmark::State& state) {
+    // The forms option values come in: decimal, signed with blanks, hexadecimal, binary.
+    constexpr std::string_view kTexts[] = {"95", "  -1234", "$50", "%101", "4000"};
+    for (auto _ : state)
+        for (std::string_view text : kTexts)
+            benchmark::DoNotOptimize(quorlin::parseNumber(text));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * std::size(kTexts)));
+}
+BENCHMARK(BM_ParseNumber);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: bench_hot [--benchmark_... flags] [RLE_TARGA_FILE]\n");
+        return 2;
+    }
+    rleFile() = argc == 2 ? readFile(argv[1]) : syntheticRleTarga();
+    if (rleFile().empty()) {
+        std::fprintf(stderr, "bench_hot: no RLE Targa file to check\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
