@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v clang-format >/dev/null || bash tools/setup.sh clang-format
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+mapfile -t files < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
 ((${#files[@]})) || exit 0
 if [[ "${1:-}" == "--check" ]]; then
     clang-format --dry-run --Werror "${files[@]}"

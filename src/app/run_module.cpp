@@ -3,7 +3,8 @@
 #include "cli/run.h"
 #include "input/input_list.h"
 
-extern "C" __attribute__((visibility("default"))) int quorlin_run_console(const quorlin::ConsoleRunHandles* h) {
+extern "C" __attribute__((visibility("default"))) int
+quorlin_run_console(const quorlin::ConsoleRunHandles* h) {
     quorlin::InputList inputs;
     return quorlin::runConsoleConversion(h->quiet, {*h->settings, *h->run, *h->texts, *h->console, inputs});
 }
