@@ -45,6 +45,8 @@ add_run() {
     run_options+=("$(printf '%q ' "$@")")
 }
 add_run default
+add_run resize50 --width=50 --width-unit=percent --height=50 --height-unit=percent
+add_run rotate90 --rotation=90
 
 # --- tools and build ----------------------------------------------------------------------------
 if [[ ! -x /usr/bin/time ]] || ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'ok installed'; then

@@ -4,6 +4,8 @@
 #include "engine/depth.h"
 #include "engine/naming.h"
 #include "engine/targa.h"
+#include "engine/tone.h"
+#include "engine/transform.h"
 
 #include <FreeImage.h>
 
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quorlin {
 namespace {
@@ -61,6 +64,9 @@ bool saveAtomically(FIBITMAP* dib, int fif, const std::string& path, int flags) 
         ::unlink(temp.c_str());
         return false;
     }
+    // The encoder writes in small pieces; one large buffer turns them into a few system calls.
+    std::vector<char> buffer(1 << 20);
+    std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
     bool ok = FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(fif), dib, &io, stream, flags) != FALSE;
     ok = ok && std::fflush(stream) == 0 && !std::ferror(stream);
@@ -79,9 +85,17 @@ FileResult convertOneFile(const Settings& s, RunState& run) {
     run.sourceBpp = static_cast<int>(FreeImage_GetBPP(image.get()));
     if (run.automaticDepth) run.bpp = chooseAutomaticDepth(run.conversionType, run.sourceBpp);
 
-    // Geometry steps come here; the output size is what they leave.
+    image = rotate(std::move(image), s);
+    const int width = static_cast<int>(FreeImage_GetWidth(image.get()));
+    const int height = static_cast<int>(FreeImage_GetHeight(image.get()));
+    image = resize(std::move(image), s, width, height);
+    // The frame and the watermarks are laid out on this size; no later step changes it.
     run.outputWidth = static_cast<int>(FreeImage_GetWidth(image.get()));
     run.outputHeight = static_cast<int>(FreeImage_GetHeight(image.get()));
+    image = flip(std::move(image), s);
+    image = correctColours(std::move(image), s);
+    image = greyscale(std::move(image), s);
+    image = threshold(std::move(image), s);
 
     image = convertColourDepth(std::move(image), run.bpp, run.conversionType);
 

@@ -6,6 +6,7 @@
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -51,6 +52,26 @@ inline Rgb pixelAt(FIBITMAP* dib, int x, int y) {
 inline bool near(Rgb a, Rgb b, int tolerance) {
     auto d = [](int x, int y) { return x > y ? x - y : y - x; };
     return d(a.r, b.r) <= tolerance && d(a.g, b.g) <= tolerance && d(a.b, b.b) <= tolerance;
+}
+
+// The colour at (x, y) counted from the top-left corner, for palette images (1, 4, 8 bits) too.
+inline Rgb colourAt(FIBITMAP* dib, int x, int y) {
+    if (FreeImage_GetBPP(dib) > 8) return pixelAt(dib, x, y);
+    BYTE index = 0;
+    FreeImage_GetPixelIndex(dib, x, FreeImage_GetHeight(dib) - 1 - y, &index);
+    const RGBQUAD q = FreeImage_GetPalette(dib)[index];
+    return {q.rgbRed, q.rgbGreen, q.rgbBlue};
+}
+
+// Same size, depth and pixel bytes.
+inline bool samePixels(FIBITMAP* a, FIBITMAP* b) {
+    const unsigned width = FreeImage_GetWidth(a), height = FreeImage_GetHeight(a), bpp = FreeImage_GetBPP(a);
+    if (width != FreeImage_GetWidth(b) || height != FreeImage_GetHeight(b) || bpp != FreeImage_GetBPP(b))
+        return false;
+    const unsigned bytes = (width * bpp + 7) / 8;
+    for (unsigned y = 0; y < height; ++y)
+        if (std::memcmp(FreeImage_GetScanLine(a, y), FreeImage_GetScanLine(b, y), bytes) != 0) return false;
+    return true;
 }
 
 inline Bitmap loadJpeg(const std::filesystem::path& path) {
