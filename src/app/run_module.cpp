@@ -1,10 +1,13 @@
 // The console conversion run as a loadable module.
 #include "app/modules.h"
 #include "cli/run.h"
+#include "engine/save.h"
 #include "input/input_list.h"
 
 extern "C" __attribute__((visibility("default"))) int
 quorlin_run_console(const quorlin::ConsoleRunHandles* h) {
+    // An interrupt removes the output being written; the files already written stay.
+    quorlin::installInterruptCleanup();
     quorlin::InputList inputs;
     return quorlin::runConsoleConversion(h->quiet, {*h->settings, *h->run, *h->texts, *h->console, inputs});
 }

@@ -1,12 +1,16 @@
 #include "process.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quorlin::test {
@@ -25,16 +29,30 @@ std::vector<char*> argvOf(const std::vector<std::string>& args, std::string& bin
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(127);
     for (const std::string& e : options.env)
         ::putenv(const_cast<char*>(e.c_str()));
+    if (options.fileSizeLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                           static_cast<rlim_t>(options.fileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::string binary = QUORLIN_BINARY;
     std::vector<char*> argv = argvOf(args, binary);
+    if (!options.prefix.empty()) {
+        std::vector<char*> full;
+        for (const std::string& p : options.prefix)
+            full.push_back(const_cast<char*>(p.c_str()));
+        full.insert(full.end(), argv.begin(), argv.end());
+        ::execvp(full[0], full.data());
+        ::_exit(127);
+    }
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);
 }
 
-int waitStatus(pid_t pid) {
+int waitStatus(pid_t pid, int* signal = nullptr) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (signal != nullptr) *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -97,8 +115,19 @@ Result runQuorlin(const std::vector<std::string>& args, const Options& options) 
     }
     ::close(out[1]);
     ::close(err[1]);
+    std::thread killer;
+    std::atomic<bool> ended{false};
+    if (options.killWhen) {
+        killer = std::thread([pid, &options, &ended] {
+            while (!ended && !options.killWhen())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!ended) ::kill(pid, options.killSignal);
+        });
+    }
     drain({{out[0], &result.out}, {err[0], &result.err}});
-    result.status = waitStatus(pid);
+    ended = true;
+    if (killer.joinable()) killer.join();
+    result.status = waitStatus(pid, &result.signal);
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Runs the real quorlin binary as a child process and captures what it writes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,18 @@ struct Result {
     std::string out; // raw bytes of standard output
     std::string err;
     bool aliveAtInput = false; // the child was still running when the terminal input was sent
+    int signal = 0;            // the signal that ended the child, 0 when it exited
 };
 
 struct Options {
-    std::string cwd;              // "" keeps the current folder
-    std::vector<std::string> env; // extra NAME=VALUE entries
-    bool terminal = false;        // run on a pseudo-terminal instead of pipes
-    std::string input;            // bytes written to the terminal when terminal is set
+    std::string cwd;                 // "" keeps the current folder
+    std::vector<std::string> env;    // extra NAME=VALUE entries
+    bool terminal = false;           // run on a pseudo-terminal instead of pipes
+    std::string input;               // bytes written to the terminal when terminal is set
+    std::vector<std::string> prefix; // a command the binary runs under (e.g. unshare ...)
+    long fileSizeLimit = 0;          // RLIMIT_FSIZE in bytes for the child, 0 for none
+    std::function<bool()> killWhen;  // polled every millisecond; true sends killSignal
+    int killSignal = 15;
 };
 
 Result runQuorlin(const std::vector<std::string>& args, const Options& options = {});

@@ -1,0 +1,158 @@
+#include "engine/save.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace quorlin {
+namespace {
+
+// Slots of temporary paths that a signal handler may read: fixed storage, atomic states.
+struct Slot {
+    std::atomic<bool> active{false};
+    std::atomic<bool> taken{false};
+    char path[PATH_MAX]{};
+};
+std::array<Slot, 64> slots;
+
+int remember(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        bool expected = false;
+        if (!slots[i].taken.compare_exchange_strong(expected, true)) continue;
+        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+        slots[i].active.store(true, std::memory_order_release);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void forget(int slot) {
+    if (slot < 0) return;
+    slots[slot].active.store(false, std::memory_order_release);
+    slots[slot].taken.store(false, std::memory_order_release);
+}
+
+extern "C" void removeTemporariesAndDie(int sig) {
+    for (Slot& s : slots)
+        if (s.active.load(std::memory_order_acquire)) ::unlink(s.path);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Signals blocked while a temporary file exists but is not recorded yet.
+class BlockInterrupts {
+public:
+    BlockInterrupts() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~BlockInterrupts() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    BlockInterrupts(const BlockInterrupts&) = delete;
+    BlockInterrupts& operator=(const BlockInterrupts&) = delete;
+
+private:
+    sigset_t old_{};
+};
+
+// FreeImage writes through these; the handle is a stdio stream on our own temporary file.
+unsigned writeProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(std::fwrite(buffer, size, count, static_cast<FILE*>(handle)));
+}
+unsigned readProc(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<FILE*>(handle)));
+}
+int seekProc(fi_handle handle, long offset, int origin) {
+    return std::fseek(static_cast<FILE*>(handle), offset, origin);
+}
+long tellProc(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
+
+mode_t creationMode() {
+    // Read once: umask can only be read by setting it.
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// A temporary file in the output's folder: a short name, so that an output name close to the
+// file system's limit still gets one.
+class TempFile {
+public:
+    explicit TempFile(const std::string& outputPath) {
+        const std::size_t slash = outputPath.rfind('/');
+        path_ = (slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1)) +
+                ".quorlin-XXXXXX";
+        BlockInterrupts block;
+        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        if (fd_ >= 0) slot_ = remember(path_);
+    }
+    ~TempFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!kept_ && fd_ != -1) ::unlink(path_.c_str());
+        forget(slot_);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    int fd() const { return fd_; }
+    // The stream takes over the descriptor.
+    int release() { return std::exchange(fd_, -2); }
+    bool renameTo(const std::string& path) {
+        kept_ = ::rename(path_.c_str(), path.c_str()) == 0;
+        return kept_;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    int slot_ = -1;
+    bool kept_ = false;
+};
+
+} // namespace
+
+void installInterruptCleanup() {
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndDie;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool saveAtomically(FIBITMAP* dib, int fif, const std::string& path, int flags) {
+    if (dib == nullptr) return false;
+    TempFile temp(path);
+    if (temp.fd() < 0) return false;
+    const int fd = temp.fd();
+    FILE* stream = ::fdopen(fd, "w+b");
+    if (stream == nullptr) return false;
+    temp.release();
+    // The encoder writes in small pieces; one large buffer turns them into a few system calls.
+    std::vector<char> buffer(1 << 20);
+    std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
+    FreeImageIO io{readProc, writeProc, seekProc, tellProc};
+    bool ok = FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(fif), dib, &io, stream, flags) != FALSE;
+    ok = ok && std::fflush(stream) == 0 && !std::ferror(stream);
+    ok = ok && ::fchmod(fd, creationMode()) == 0;
+    ok = (std::fclose(stream) == 0) && ok;
+    return ok && temp.renameTo(path);
+}
+
+} // namespace quorlin
