@@ -1,5 +1,7 @@
 #include "engine/targa.h"
 
+#include "persist/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -129,21 +131,6 @@ std::string_view checkFooter(Bytes b, unsigned pixelBits) {
 
 TargaCheck refuse(std::string_view reason) { return TargaCheck{reason, 0}; }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 // Memory for a whole file; null when there is none. A large buffer gets its own mapping, on huge
 // pages where the kernel offers them and faulted in with one call: taken page by page, the faults
 // on a fresh 48 MB buffer cost over half as much as decoding the image in it.
@@ -194,11 +181,10 @@ private:
     std::size_t size_;
 };
 
-std::optional<FileBuffer> readRegularFile(const std::filesystem::path& path) {
-    // Non-blocking, so a FIFO opens at once instead of waiting for a writer; fstat then refuses it.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+std::optional<FileBuffer> readInputFile(const std::filesystem::path& path) {
     struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const FileDescriptor fd = openRegularFile(path, &st);
+    if (!fd) return std::nullopt;
     if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return std::nullopt;
     FileBuffer file(static_cast<std::size_t>(st.st_size));
     if (!file) return std::nullopt;
@@ -339,7 +325,7 @@ TargaCheck checkTarga(Bytes bytes) {
 }
 
 Bitmap loadInputImage(const std::filesystem::path& path) {
-    const std::optional<FileBuffer> file = readRegularFile(path);
+    const std::optional<FileBuffer> file = readInputFile(path);
     if (!file) return {};
     const TargaCheck check = checkTarga(file->view());
     if (!check.ok()) return {};

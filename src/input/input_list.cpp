@@ -1,5 +1,7 @@
 #include "input/input_list.h"
 
+#include "persist/files.h"
+
 #include "settings/formats.h"
 #include "settings/text.h"
 
@@ -75,32 +77,6 @@ std::vector<FolderEntry> listFolder(const std::string& folder) {
     }
     std::ranges::sort(list, {}, &FolderEntry::name);
     return list;
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-// Opens a regular file for reading; anything else is refused before it is opened, and the
-// non-blocking open keeps a file swapped for a FIFO in between from hanging the worker.
-FileDescriptor openRegularFile(const std::string& path) {
-    const auto st = statPath(path);
-    if (!st || !S_ISREG(st->st_mode)) return FileDescriptor(-1);
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat opened {};
-    if (!fd || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return FileDescriptor(-1);
-    return fd;
 }
 
 // Byte-order marks skipped at the start of a list file; the lines are UTF-8 whatever the mark.

@@ -1,5 +1,6 @@
 #include "persist/ini.h"
 
+#include "persist/files.h"
 #include "settings/options.h"
 #include "settings/text.h"
 
@@ -16,30 +17,6 @@ namespace quorlin {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
-// Reads a whole regular file; nothing when it is missing, not a regular file or unreadable.
-std::optional<std::string> readRegularFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    std::string data;
-    char buf[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        data.append(buf, static_cast<std::size_t>(got));
-    }
-    return data;
-}
 
 } // namespace
 

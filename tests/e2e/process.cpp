@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -129,6 +130,16 @@ Result runQuorlin(const std::vector<std::string>& args, const Options& options) 
     if (killer.joinable()) killer.join();
     result.status = waitStatus(pid, &result.signal);
     return result;
+}
+
+std::vector<std::string> linesOf(const Result& result) {
+    std::vector<std::string> lines;
+    std::istringstream in(fromUtf16le(result.out));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 std::string fromUtf16le(const std::string& bytes) {

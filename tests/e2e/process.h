@@ -28,6 +28,9 @@ struct Options {
 
 Result runQuorlin(const std::vector<std::string>& args, const Options& options = {});
 
+// The lines a run printed, decoded and without their CR LF.
+std::vector<std::string> linesOf(const Result& result);
+
 // Decodes UTF-16LE bytes (as written when standard output is no terminal) to UTF-8.
 std::string fromUtf16le(const std::string& bytes);
 

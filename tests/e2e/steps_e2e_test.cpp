@@ -16,16 +16,6 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(QUORLIN_SHARED_DIR) / "testdata" / "tga";
 
-std::vector<std::string> linesOf(const Result& r) {
-    std::vector<std::string> lines;
-    std::istringstream in(fromUtf16le(r.out));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // Converts one file of the shared test data into OUT with the extra options; the decoded output,
 // or null when the run wrote none.
 Bitmap convert(const TempFolder& out, const std::string& file, std::vector<std::string> options,
