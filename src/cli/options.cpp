@@ -6,6 +6,7 @@
 #include "settings/product.h"
 #include "settings/text.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <random>
@@ -17,7 +18,19 @@ constexpr std::string_view kErrorParameters = "Incorrect number of parameters";
 constexpr std::string_view kErrorProfile = "Invalid profile file";
 
 // Options that steer the run rather than a setting.
-enum class RunAction { Input, Output, Conversion, Profile, Debug, Quiet, Pause };
+enum class RunAction {
+    Input,
+    Output,
+    Conversion,
+    Profile,
+    Debug,
+    Quiet,
+    Pause,
+    Jobs,
+    DryRun,
+    Report,
+    OnExist
+};
 
 struct RunOption {
     std::string_view shortName; // "" when the option has only the long form
@@ -29,8 +42,13 @@ constexpr RunOption kRunOptions[] = {
     {"-I", "--INPUT", RunAction::Input},           {"-O", "--OUTPUT", RunAction::Output},
     {"-C", "--CONVERSION", RunAction::Conversion}, {"", "--PROFILE", RunAction::Profile},
     {"-D", "--DEBUG", RunAction::Debug},           {"-Q", "--QUIET", RunAction::Quiet},
-    {"-P", "--PAUSE", RunAction::Pause},
+    {"-P", "--PAUSE", RunAction::Pause},           {"", "--JOBS", RunAction::Jobs},
+    {"", "--DRY-RUN", RunAction::DryRun},          {"", "--REPORT", RunAction::Report},
+    {"", "--ON-EXIST", RunAction::OnExist},
 };
+
+// The words of --on-exist, in the order of their numbers.
+constexpr std::string_view kOnExistWords[] = {"OVERWRITE", "SKIP", "RENAME", "FAIL"};
 
 enum class Switch { Uninstall, Screenshot, Version, Help };
 
@@ -175,10 +193,12 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
 
         if (const RunOption* run = findRunOption(name)) {
             std::string value;
-            const bool valued = run->action == RunAction::Input || run->action == RunAction::Output ||
-                                run->action == RunAction::Conversion || run->action == RunAction::Profile;
+            const bool longValued = run->action == RunAction::Profile || run->action == RunAction::Jobs ||
+                                    run->action == RunAction::Report || run->action == RunAction::OnExist;
+            const bool valued = longValued || run->action == RunAction::Input ||
+                                run->action == RunAction::Output || run->action == RunAction::Conversion;
             if (valued) {
-                if (run->action == RunAction::Profile) {
+                if (longValued) {
                     // Long form only: the value follows "=".
                     value = optionValue(params, k);
                     if (value.empty() || value.starts_with("--")) error = kErrorParameters;
@@ -207,6 +227,21 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
             case RunAction::Debug: ctx.run.runMode = "DEBUG"; break;
             case RunAction::Quiet: quiet = true; break;
             case RunAction::Pause: pause = true; break;
+            case RunAction::Jobs:
+                ctx.run.jobs = parseNumber(value);
+                if (ctx.run.jobs < 1) error = "Invalid jobs value";
+                break;
+            case RunAction::DryRun: ctx.run.dryRun = true; break;
+            case RunAction::Report: ctx.run.reportPath = value; break;
+            case RunAction::OnExist: {
+                const std::string word = toUpper(trimBlanks(value));
+                const auto* found = std::find(std::begin(kOnExistWords), std::end(kOnExistWords), word);
+                if (found == std::end(kOnExistWords))
+                    error = "Invalid on-exist value";
+                else
+                    ctx.run.onExist = static_cast<int>(found - std::begin(kOnExistWords));
+                break;
+            }
             }
             continue;
         }

@@ -2,14 +2,20 @@
 
 #include "cli/options.h"
 #include "engine/worker.h"
+#include "persist/ini.h"
 #include "settings/formats.h"
 #include "settings/keywords.h"
 #include "settings/text.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace quorlin {
 namespace {
@@ -38,6 +44,60 @@ std::string twoDecimals(float value) {
     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value));
     return buf;
 }
+
+// The per-file report: one tab-separated row per listed file, written whole or not at all.
+bool writeReport(const std::string& path, const std::vector<FileReport>& rows) {
+    std::string text;
+    for (const FileReport& r : rows) {
+        text += r.input + '\t' + r.output + '\t' + (r.converted ? "converted" : "failed") + '\t' + r.reason +
+                '\t' + std::to_string(r.milliseconds) + '\t' + std::to_string(r.width) + '\t' +
+                std::to_string(r.height) + '\n';
+    }
+    return writeFileAtomically(path, text);
+}
+
+bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// One status line on standard error, redrawn in place and cleared at the end; standard output
+// stays exactly as without it.
+class LiveProgress {
+public:
+    explicit LiveProgress(std::int32_t total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+    ~LiveProgress() { write("\r\x1b[K"); }
+    LiveProgress(const LiveProgress&) = delete;
+    LiveProgress& operator=(const LiveProgress&) = delete;
+
+    void show(const ProgressState::Snapshot& snap) {
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const std::int32_t done = std::max(0, snap.progressIndex - 1);
+        const double rate = seconds > 0 ? done / seconds : 0;
+        const long left = rate > 0 ? std::lround((total_ - done) / rate) : -1;
+        char line[512];
+        std::snprintf(line, sizeof line, "\r\x1b[K%d/%d files, %.1f files/s, %s left, %s", done, total_, rate,
+                      left < 0 ? "--:--" : timeText(left).c_str(), fileName(snap.currentItem).c_str());
+        write(line);
+    }
+
+private:
+    static std::string timeText(long seconds) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%ld:%02ld", seconds / 60, seconds % 60);
+        return buf;
+    }
+    static std::string fileName(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (name.size() > 60) name = name.substr(0, 57) + "...";
+        return name;
+    }
+    static void write(std::string_view text) {
+        [[maybe_unused]] const ssize_t put = ::write(STDERR_FILENO, text.data(), text.size());
+    }
+
+    std::int32_t total_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 std::string word(int set, int value) { return std::string(keywordText(set, value)); }
 std::string flag(std::int8_t value) { return value != 0 ? "1" : "0"; }
@@ -239,11 +299,52 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
         return kExitIncomplete;
     }
 
-    info(text("General", "Converting"));
     LineSink debugSink;
     if (debugMode) debugSink = [&](std::string_view line) { print(line); };
-    const ConversionJob job{s, run, ctx.inputs, debugSink};
-    startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+    std::vector<FileReport> report;
+    const ConversionJob job{s,
+                            run,
+                            ctx.inputs,
+                            debugSink,
+                            workerCount(run.jobs),
+                            static_cast<OnExist>(run.onExist),
+                            run.reportPath.empty() ? nullptr : &report};
+
+    // Names are planned before the first file when they are shown or checked.
+    if (run.dryRun || debugMode || job.onExist == OnExist::Fail) {
+        const std::vector<PlannedOutput> plan = planOutputs(job);
+        const auto shared = sharedOutputs(plan);
+        for (const auto& group : shared)
+            debug("Same output name for " + std::to_string(group.size()) + " files: ",
+                  plan[group.front()].output);
+        if (job.onExist == OnExist::Fail && !shared.empty()) return error("Output name collision");
+        if (run.dryRun) {
+            std::unordered_set<std::string> planned;
+            for (const PlannedOutput& p : plan) {
+                const bool taken = !p.output.empty() && (planned.contains(p.output) || fileExists(p.output));
+                planned.insert(p.output);
+                print(p.input + "\t" + p.output + "\t" + (taken ? "overwrite" : "new"));
+            }
+            return kExitOk;
+        }
+    }
+
+    info(text("General", "Converting"));
+    if (!quiet && ::isatty(STDERR_FILENO)) {
+        LiveProgress live(listed);
+        std::atomic<bool> done{false};
+        std::jthread worker = startWorkerForWindow(progress, [&](ProgressState& p) {
+            conversionWorker(job, p);
+            done = true;
+        });
+        while (!done) {
+            live.show(progress.snapshot());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        worker.join();
+    } else {
+        startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+    }
     const std::int32_t converted = progress.resultCount();
     if (converted > 0) {
         info(text("Msg", "Conversion complete"));
@@ -251,6 +352,8 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
     } else {
         print(text("Msg", "Conversion is not complete"));
     }
+    if (!run.reportPath.empty() && !writeReport(run.reportPath, report))
+        return error("Unable to write the report");
     return converted == listed ? kExitOk : kExitIncomplete;
 }
 

@@ -24,9 +24,10 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 } // namespace
 
-FileResult convertOneFile(const Settings& s, RunState& run) {
+PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage) {
+    PreparedFile prepared{FileResult::NotLoaded, {}};
     Bitmap image = loadInputImage(run.inputPath);
-    if (!image) return FileResult::NotLoaded;
+    if (!image) return prepared;
     run.sourceBpp = static_cast<int>(FreeImage_GetBPP(image.get()));
     if (run.automaticDepth) run.bpp = chooseAutomaticDepth(run.conversionType, run.sourceBpp);
 
@@ -37,18 +38,33 @@ FileResult convertOneFile(const Settings& s, RunState& run) {
     // The frame and the watermarks are laid out on this size; no later step changes it.
     run.outputWidth = static_cast<int>(FreeImage_GetWidth(image.get()));
     run.outputHeight = static_cast<int>(FreeImage_GetHeight(image.get()));
-    image = flip(std::move(image), s);
-    image = correctColours(std::move(image), s);
-    image = greyscale(std::move(image), s);
-    image = threshold(std::move(image), s);
+    if (stage == Stage::Encode) {
+        image = flip(std::move(image), s);
+        image = correctColours(std::move(image), s);
+        image = greyscale(std::move(image), s);
+        image = threshold(std::move(image), s);
 
-    image = convertColourDepth(std::move(image), run.bpp, run.conversionType);
+        image = convertColourDepth(std::move(image), run.bpp, run.conversionType);
+    }
 
     run.outputPath = outputPath(s, NamingContext{run, localTimeNow()});
-    if (run.outputPath == run.inputPath || sameFile(run.outputPath, run.inputPath))
-        return FileResult::RefusedAsInput;
-    return saveAtomically(image.get(), run.formatId, run.outputPath, run.saveFlags) ? FileResult::Converted
-                                                                                    : FileResult::SaveFailed;
+    if (run.outputPath == run.inputPath || sameFile(run.outputPath, run.inputPath)) {
+        prepared.result = FileResult::RefusedAsInput;
+        return prepared;
+    }
+    if (stage == Stage::NameOnly) {
+        prepared.result = FileResult::Converted;
+        return prepared;
+    }
+    prepared.output = PendingOutput::encode(image.get(), run.formatId, run.outputPath, run.saveFlags);
+    prepared.result = prepared.output.ok() ? FileResult::Converted : FileResult::SaveFailed;
+    return prepared;
+}
+
+FileResult convertOneFile(const Settings& s, RunState& run) {
+    PreparedFile prepared = prepareFile(s, run, Stage::Encode);
+    if (prepared.result != FileResult::Converted) return prepared.result;
+    return prepared.output.commit(run.outputPath) ? FileResult::Converted : FileResult::SaveFailed;
 }
 
 } // namespace quorlin

@@ -3,6 +3,7 @@
 // was saved; the reasons a file fails are values for the runs to count, never exceptions.
 #pragma once
 
+#include "engine/save.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
@@ -21,5 +22,18 @@ enum class FileResult {
 // Reads run.inputPath and run.relativeSubfolder; writes run.sourceBpp, run.bpp (in automatic
 // depth), run.outputWidth/Height and run.outputPath (once the output is named).
 FileResult convertOneFile(const Settings& s, RunState& run);
+
+enum class Stage {
+    NameOnly, // load, transform to the output size and name the output: nothing is written
+    Encode,   // everything but the final rename
+};
+
+struct PreparedFile {
+    FileResult result;    // Converted: named (and with Stage::Encode encoded, waiting in output)
+    PendingOutput output; // the encoded file in a temporary file beside its destination
+};
+
+// The conversion of one file up to the given stage; the caller commits the output.
+PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage);
 
 } // namespace quorlin

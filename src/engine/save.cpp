@@ -90,41 +90,6 @@ mode_t creationMode() {
     return mode;
 }
 
-// A temporary file in the output's folder: a short name, so that an output name close to the
-// file system's limit still gets one.
-class TempFile {
-public:
-    explicit TempFile(const std::string& outputPath) {
-        const std::size_t slash = outputPath.rfind('/');
-        path_ = (slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1)) +
-                ".quorlin-XXXXXX";
-        BlockInterrupts block;
-        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
-        if (fd_ >= 0) slot_ = remember(path_);
-    }
-    ~TempFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!kept_ && fd_ != -1) ::unlink(path_.c_str());
-        forget(slot_);
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    int fd() const { return fd_; }
-    // The stream takes over the descriptor.
-    int release() { return std::exchange(fd_, -2); }
-    bool renameTo(const std::string& path) {
-        kept_ = ::rename(path_.c_str(), path.c_str()) == 0;
-        return kept_;
-    }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    int slot_ = -1;
-    bool kept_ = false;
-};
-
 } // namespace
 
 void installInterruptCleanup() {
@@ -136,14 +101,58 @@ void installInterruptCleanup() {
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool saveAtomically(FIBITMAP* dib, int fif, const std::string& path, int flags) {
-    if (dib == nullptr) return false;
-    TempFile temp(path);
-    if (temp.fd() < 0) return false;
-    const int fd = temp.fd();
+PendingOutput::PendingOutput(PendingOutput&& other) noexcept
+    : path_(std::move(other.path_)), slot_(std::exchange(other.slot_, -1)),
+      pending_(std::exchange(other.pending_, false)) {}
+
+PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
+    if (this != &other) {
+        discard();
+        path_ = std::move(other.path_);
+        slot_ = std::exchange(other.slot_, -1);
+        pending_ = std::exchange(other.pending_, false);
+    }
+    return *this;
+}
+
+PendingOutput::~PendingOutput() { discard(); }
+
+void PendingOutput::discard() {
+    if (pending_) ::unlink(path_.c_str());
+    pending_ = false;
+    forget(std::exchange(slot_, -1));
+}
+
+bool PendingOutput::commit(const std::string& path) {
+    if (!pending_) return false;
+    const bool renamed = ::rename(path_.c_str(), path.c_str()) == 0;
+    if (renamed) pending_ = false;
+    discard();
+    return renamed;
+}
+
+PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& outputPath, int flags) {
+    PendingOutput out;
+    if (dib == nullptr) return out;
+    // A short name in the output's folder, so that an output name close to the file system's
+    // limit still gets a temporary file.
+    const std::size_t slash = outputPath.rfind('/');
+    out.path_ =
+        (slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1)) + ".quorlin-XXXXXX";
+    int fd = -1;
+    {
+        BlockInterrupts block;
+        fd = ::mkostemp(out.path_.data(), O_CLOEXEC);
+        if (fd < 0) return out;
+        out.pending_ = true;
+        out.slot_ = remember(out.path_);
+    }
     FILE* stream = ::fdopen(fd, "w+b");
-    if (stream == nullptr) return false;
-    temp.release();
+    if (stream == nullptr) {
+        ::close(fd);
+        out.discard();
+        return out;
+    }
     // The encoder writes in small pieces; one large buffer turns them into a few system calls.
     std::vector<char> buffer(1 << 20);
     std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
@@ -152,7 +161,12 @@ bool saveAtomically(FIBITMAP* dib, int fif, const std::string& path, int flags) 
     ok = ok && std::fflush(stream) == 0 && !std::ferror(stream);
     ok = ok && ::fchmod(fd, creationMode()) == 0;
     ok = (std::fclose(stream) == 0) && ok;
-    return ok && temp.renameTo(path);
+    if (!ok) out.discard();
+    return out;
+}
+
+bool saveAtomically(FIBITMAP* dib, int fif, const std::string& path, int flags) {
+    return PendingOutput::encode(dib, fif, path, flags).commit(path);
 }
 
 } // namespace quorlin

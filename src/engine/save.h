@@ -10,7 +10,35 @@
 
 namespace quorlin {
 
-// False when the bitmap is null or the encoder, the file system or the rename failed.
+// An encoded output waiting in a temporary file beside its destination. Committing renames it
+// over the destination; dropping it uncommitted removes the temporary file.
+class PendingOutput {
+public:
+    PendingOutput() = default;
+    PendingOutput(PendingOutput&& other) noexcept;
+    PendingOutput& operator=(PendingOutput&& other) noexcept;
+    PendingOutput(const PendingOutput&) = delete;
+    PendingOutput& operator=(const PendingOutput&) = delete;
+    ~PendingOutput();
+
+    // Encodes into a new temporary file in the folder of outputPath; an empty (not ok) object
+    // when the bitmap is null or the encoder or the file system failed.
+    static PendingOutput encode(FIBITMAP* dib, int fif, const std::string& outputPath, int flags);
+
+    bool ok() const { return pending_; }
+    // Renames the temporary file to path (same folder as the one it was made for); false when
+    // nothing is pending or the rename failed, in which case the temporary file is removed.
+    bool commit(const std::string& path);
+    void discard();
+
+private:
+    std::string path_;
+    int slot_ = -1;
+    bool pending_ = false;
+};
+
+// Encodes and commits in one go: false when the bitmap is null or the encoder, the file system
+// or the rename failed.
 bool saveAtomically(FIBITMAP* dib, int fif, const std::string& path, int flags);
 
 // Installs the interrupt handlers that remove the temporary files in flight and then end the

@@ -1,8 +1,18 @@
 #include "engine/worker.h"
 
+#include "engine/naming.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace quorlin {
 
@@ -44,31 +54,305 @@ bool applyFileTimestamp(const Settings& s, const std::string& inputPath, const s
     return ::utimensat(AT_FDCWD, outputPath.c_str(), times, 0) == 0;
 }
 
-void conversionWorker(const ConversionJob& job, ProgressState& progress) {
-    const Settings& s = job.settings;
-    RunState& run = job.run;
-    std::int32_t converted = 0;
-    std::int32_t index = 0;
-    for (const InputEntry& entry : job.inputs.entries()) {
-        if (!progress.running()) break;
-        run.inputPath = entry.path;
-        run.relativeSubfolder = entry.relativeSubfolder;
-        progress.setItem(++index, run.inputPath);
-        if (s.keepSubfolders != 0) makeOutputSubfolders(run.outputFolder, run.relativeSubfolder);
-        if (job.debug) job.debug("Processing: " + run.inputPath);
+namespace {
 
-        const bool ok = convertOneFile(s, run) == FileResult::Converted;
-        if (job.debug) {
-            job.debug("Saving As: " + run.outputPath);
-            job.debug(ok ? "OK" : "Not OK");
-        }
-        if (!ok) continue;
-        run.randomNumber = drawRandomNumber();
-        ++run.fileCounter;
-        ++converted;
-        applyFileTimestamp(s, run.inputPath, run.outputPath);
+bool containsNoCase(std::string_view text, std::string_view needle) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (needle.size() > text.size()) return false;
+    for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < needle.size() && lower(text[i + k]) == needle[k])
+            ++k;
+        if (k == needle.size()) return true;
     }
-    progress.setResults(converted);
+    return false;
 }
+
+std::string_view maskOf(const Settings& s) {
+    return s.filenameMask.empty() ? std::string_view("%filename%.%ext%") : std::string_view(s.filenameMask);
+}
+
+// Whether a file's result depends on how many files before it were converted.
+bool usesCounter(const Settings& s) {
+    return containsNoCase(maskOf(s), "%n%") || (s.doWatermark == 1 && containsNoCase(s.wmText, "%n%"));
+}
+
+// Whether an output name can only be known after loading and transforming the image.
+bool nameNeedsImage(const Settings& s) {
+    for (std::string_view p : {"%width%", "%height%", "%bpp%"})
+        if (containsNoCase(maskOf(s), p)) return true;
+    return false;
+}
+
+std::string_view reasonOf(FileResult r) {
+    switch (r) {
+    case FileResult::Converted: return "";
+    case FileResult::NotLoaded: return "cannot be loaded";
+    case FileResult::RefusedAsInput: return "refused as the input itself";
+    case FileResult::SaveFailed: return "save failed";
+    }
+    return "";
+}
+
+// Bytes a file needs while it is converted: the file itself, the decoded image and one
+// converted copy, judged from the Targa header; unknown sizes count as small.
+std::uint64_t bytesInFlight(const std::string& path) {
+    std::uint64_t fileBytes = 0, pixels = 0;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        fileBytes = static_cast<std::uint64_t>(st.st_size);
+    if (FILE* f = std::fopen(path.c_str(), "rbe")) {
+        unsigned char h[18] = {};
+        if (std::fread(h, 1, sizeof h, f) == sizeof h)
+            pixels = std::uint64_t{static_cast<unsigned>(h[12] | (h[13] << 8))} * (h[14] | (h[15] << 8));
+        std::fclose(f);
+    }
+    return fileBytes + pixels * 4 * 2;
+}
+
+std::uint64_t defaultBudget() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::uint64_t memory =
+        pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) : 0;
+    return std::max<std::uint64_t>(std::uint64_t{512} << 20, memory / 4);
+}
+
+// Admits files while their sizes fit the budget; one file is always admitted, however large.
+class MemoryBudget {
+public:
+    explicit MemoryBudget(std::uint64_t limit) : limit_(limit) {}
+    void acquire(std::uint64_t bytes) {
+        std::unique_lock lock(mutex_);
+        freed_.wait(lock, [&] { return holders_ == 0 || inUse_ + bytes <= limit_; });
+        inUse_ += bytes;
+        ++holders_;
+    }
+    void release(std::uint64_t bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            inUse_ -= bytes;
+            --holders_;
+        }
+        freed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::uint64_t limit_;
+    std::uint64_t inUse_ = 0;
+    int holders_ = 0;
+};
+
+class Batch {
+public:
+    Batch(const ConversionJob& job, ProgressState& progress)
+        : job_(job), s_(job.settings), progress_(progress), entries_(job.inputs.entries()),
+          numbersMatter_(usesCounter(job.settings)),
+          budget_(job.memoryBudget != 0 ? job.memoryBudget : defaultBudget()) {
+        if (job.report != nullptr) job.report->assign(entries_.size(), FileReport{});
+    }
+
+    void run() {
+        const int extra = std::min<int>(workerCount(job_.jobs), static_cast<int>(entries_.size())) - 1;
+        std::vector<std::jthread> helpers;
+        for (int k = 0; k < extra; ++k)
+            helpers.emplace_back([this] { work(); });
+        work();
+        helpers.clear();
+        progress_.setResults(converted_);
+    }
+
+private:
+    struct Item {
+        std::size_t index = 0;
+        RunState state;
+        PreparedFile prepared{FileResult::NotLoaded, {}};
+        long milliseconds = 0;
+    };
+
+    void work() {
+        for (;;) {
+            Item item;
+            {
+                std::lock_guard lock(mutex_);
+                if (!progress_.running() || nextStart_ >= entries_.size()) return;
+                item.index = nextStart_++;
+                item.state = job_.run;
+                // Counted as if every file before it in flight is converted; checked at commit.
+                item.state.fileCounter =
+                    job_.run.fileCounter + static_cast<std::int32_t>(item.index - nextCommit_);
+                if (item.index != nextCommit_) item.state.randomNumber = drawRandomNumber();
+            }
+            const InputEntry& entry = entries_[item.index];
+            item.state.inputPath = entry.path;
+            item.state.relativeSubfolder = entry.relativeSubfolder;
+            progress_.setItem(static_cast<std::int32_t>(item.index + 1), entry.path);
+            if (s_.keepSubfolders != 0)
+                makeOutputSubfolders(item.state.outputFolder, item.state.relativeSubfolder);
+
+            const std::uint64_t bytes = bytesInFlight(entry.path);
+            budget_.acquire(bytes);
+            const auto start = std::chrono::steady_clock::now();
+            item.prepared = prepareFile(s_, item.state, Stage::Encode);
+            item.milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      std::chrono::steady_clock::now() - start)
+                                                      .count());
+            budget_.release(bytes);
+
+            {
+                std::unique_lock lock(mutex_);
+                turn_.wait(lock, [&] { return nextCommit_ == item.index; });
+            }
+            commit(item);
+            {
+                std::lock_guard lock(mutex_);
+                ++nextCommit_;
+            }
+            turn_.notify_all();
+        }
+    }
+
+    // Runs for one item at a time, in list order.
+    void commit(Item& item) {
+        RunState& run = job_.run;
+        RunState& file = item.state;
+        PreparedFile& prepared = item.prepared;
+        if (numbersMatter_ && prepared.result != FileResult::NotLoaded &&
+            file.fileCounter != run.fileCounter) {
+            // A file before it failed: its number moved down by one, so it is made again.
+            file.fileCounter = run.fileCounter;
+            file.randomNumber = run.randomNumber;
+            prepared = prepareFile(s_, file, Stage::Encode);
+        }
+        const bool named = prepared.result != FileResult::NotLoaded;
+        std::string target = named ? file.outputPath : run.outputPath;
+        bool ok = prepared.result == FileResult::Converted;
+        std::string reason(reasonOf(prepared.result));
+        bool skipped = false;
+        if (ok && job_.onExist == OnExist::Skip && ::access(target.c_str(), F_OK) == 0) {
+            prepared.output.discard();
+            skipped = true;
+            reason = "skipped, exists";
+        } else if (ok) {
+            if (job_.onExist == OnExist::Rename) {
+                const int seen = ++produced_[target];
+                if (seen > 1) target = numberedName(target, seen);
+            }
+            ok = prepared.output.commit(target);
+            if (!ok) reason = reasonOf(FileResult::SaveFailed);
+        }
+
+        if (job_.debug) {
+            job_.debug("Processing: " + file.inputPath);
+            job_.debug("Saving As: " + target);
+            job_.debug(skipped ? "Skipped, exists" : ok ? "OK" : "Not OK");
+        }
+        {
+            std::lock_guard lock(mutex_);
+            run.inputPath = file.inputPath;
+            run.relativeSubfolder = file.relativeSubfolder;
+            run.outputPath = target;
+            run.sourceBpp = file.sourceBpp;
+            run.bpp = file.bpp;
+            run.outputWidth = file.outputWidth;
+            run.outputHeight = file.outputHeight;
+            if (ok) {
+                run.randomNumber = drawRandomNumber();
+                ++run.fileCounter;
+                ++converted_;
+            }
+        }
+        if (ok && !skipped) applyFileTimestamp(s_, file.inputPath, target);
+        if (job_.report != nullptr) {
+            FileReport& row = (*job_.report)[item.index];
+            row.input = file.inputPath;
+            row.output = named ? target : std::string();
+            row.converted = ok;
+            row.reason = reason;
+            row.milliseconds = item.milliseconds;
+            row.width = named ? file.outputWidth : 0;
+            row.height = named ? file.outputHeight : 0;
+        }
+    }
+
+    const ConversionJob& job_;
+    const Settings& s_;
+    ProgressState& progress_;
+    std::span<const InputEntry> entries_;
+    const bool numbersMatter_;
+    MemoryBudget budget_;
+
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    std::size_t nextStart_ = 0;
+    std::size_t nextCommit_ = 0;
+    std::int32_t converted_ = 0;
+    std::unordered_map<std::string, int> produced_;
+};
+
+} // namespace
+
+int workerCount(int requested) {
+    if (requested > 0) return std::min(requested, 256);
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
+}
+
+std::string numberedName(const std::string& path, int n) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1)
+        return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+std::vector<PlannedOutput> planOutputs(const ConversionJob& job) {
+    const Settings& s = job.settings;
+    const bool needsImage = nameNeedsImage(s);
+    std::vector<PlannedOutput> plan;
+    std::unordered_map<std::string, int> produced;
+    const auto entries = job.inputs.entries();
+    plan.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        RunState file = job.run;
+        file.inputPath = entries[i].path;
+        file.relativeSubfolder = entries[i].relativeSubfolder;
+        file.fileCounter = job.run.fileCounter + static_cast<std::int32_t>(i);
+        if (i > 0) file.randomNumber = drawRandomNumber();
+        std::string output;
+        if (needsImage) {
+            if (prepareFile(s, file, Stage::NameOnly).result != FileResult::NotLoaded)
+                output = file.outputPath;
+        } else {
+            output = outputPath(s, NamingContext{file, localTimeNow()});
+        }
+        if (!output.empty() && job.onExist == OnExist::Rename) {
+            const int seen = ++produced[output];
+            if (seen > 1) output = numberedName(output, seen);
+        }
+        plan.push_back({file.inputPath, output});
+    }
+    return plan;
+}
+
+std::vector<std::vector<std::size_t>> sharedOutputs(const std::vector<PlannedOutput>& plan) {
+    std::unordered_map<std::string, std::vector<std::size_t>> byName;
+    std::vector<std::string> order;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].output.empty()) continue;
+        auto& group = byName[plan[i].output];
+        if (group.empty()) order.push_back(plan[i].output);
+        group.push_back(i);
+    }
+    std::vector<std::vector<std::size_t>> shared;
+    for (const std::string& name : order)
+        if (byName[name].size() > 1) shared.push_back(byName[name]);
+    return shared;
+}
+
+void conversionWorker(const ConversionJob& job, ProgressState& progress) { Batch(job, progress).run(); }
 
 } // namespace quorlin

@@ -1,7 +1,7 @@
-// The conversion worker shared by both faces: walks the input list, converts each file with
-// convertOneFile, advances the naming counters after each success, sets output file times, and
-// leaves the number converted in the progress state. Debug lines go to a callback; the engine
-// itself never prints.
+// The conversion worker shared by both faces: converts the input list on a pool of threads and
+// commits the results strictly in list order, so that names, counters, debug lines and the
+// summary are the same whatever the number of threads. Debug lines go to a callback; the
+// engine itself never prints.
 #pragma once
 
 #include "engine/pipeline.h"
@@ -10,21 +10,66 @@
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorlin {
 
 using LineSink = std::function<void(std::string_view)>;
 
+// What happens when an output name is taken.
+enum class OnExist {
+    Overwrite, // the later file replaces the earlier one
+    Skip,      // an existing output is left alone; the input counts as converted
+    Rename,    // later files of the batch with the same name get " (2)", " (3)"
+    Fail,      // a batch in which two inputs share a name is refused before anything is written
+};
+
+// One row of the per-file report.
+struct FileReport {
+    std::string input;
+    std::string output;
+    bool converted = false;
+    std::string reason; // why a file failed, or "skipped, exists"
+    long milliseconds = 0;
+    int width = 0;
+    int height = 0;
+};
+
 struct ConversionJob {
     const Settings& settings;
     RunState& run;
     const InputList& inputs;
-    LineSink debug; // empty: no debug lines
+    LineSink debug{}; // empty: no debug lines
+    int jobs = 1;     // worker threads
+    OnExist onExist = OnExist::Overwrite;
+    std::vector<FileReport>* report = nullptr; // filled in list order when given
+    std::uint64_t memoryBudget = 0;            // bytes of images in flight at once; 0: a share of memory
 };
 
+// Converts every entry; leaves the number converted in the progress state. A stop request lets
+// the files in hand finish and starts no new one.
 void conversionWorker(const ConversionJob& job, ProgressState& progress);
+
+// The output names of the batch, assuming every file converts (names that hold %width%,
+// %height% or %bpp% load and transform each image to learn its size).
+struct PlannedOutput {
+    std::string input;
+    std::string output; // empty when the file cannot be loaded
+};
+std::vector<PlannedOutput> planOutputs(const ConversionJob& job);
+
+// Groups of two or more entries (indices into the plan) that would write the same file.
+std::vector<std::vector<std::size_t>> sharedOutputs(const std::vector<PlannedOutput>& plan);
+
+// "a.jpg" with n = 2 gives "a (2).jpg"; a name without an extension gets the suffix at its end.
+std::string numberedName(const std::string& path, int n);
+
+// The number of workers for a request: 0 or less means one per core.
+int workerCount(int requested);
 
 // Creates every missing level of folder + relativeSubfolder; failures are left to the save.
 void makeOutputSubfolders(const std::string& folder, std::string_view relativeSubfolder);

@@ -27,6 +27,12 @@ struct RunState {
     std::int32_t fileCounter = 1;  // for "%n%"
     bool consoleRun = false;       // the command line names an input
     std::string runMode;           // "", "DEBUG" or "T"
+    // Console batch options: worker threads (0: one per core), names only, per-file report,
+    // and what to do with taken output names (0 overwrite, 1 skip, 2 rename, 3 fail).
+    int jobs = 0;
+    bool dryRun = false;
+    std::string reportPath;
+    int onExist = 0;
     int preferencesStartPage = 0;
     int themeReload = 0;
 };

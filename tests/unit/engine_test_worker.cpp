@@ -48,6 +48,47 @@ TEST_F(WorkerTest, StopLetsTheCurrentFileFinish) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "in" / "c.jpg"));
 }
 
+TEST_F(WorkerTest, StopDuringAParallelRunFinishesTheFilesInHand) {
+    for (int i = 0; i < 9; ++i)
+        ASSERT_TRUE(
+            test::writeTarga(test::quadrants(64, 48, 24), dir / ("in/p" + std::to_string(i) + ".tga")));
+    inputs.addFolderTree((dir / "in").string() + "/", run);
+    ASSERT_EQ(inputs.size(), 12u);
+    ProgressState progress;
+    ConversionJob job{settings, run, inputs, [&](std::string_view line) {
+                          if (line.starts_with("Processing:")) progress.requestStop();
+                      }};
+    job.jobs = 4;
+    startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+    const std::int32_t converted = progress.snapshot().resultCount;
+    std::int32_t written = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "out"))
+        if (e.is_regular_file()) ++written;
+    EXPECT_GE(converted, 1);
+    EXPECT_LE(converted, 4); // no file starts once the stop is seen
+    EXPECT_EQ(written, converted);
+    EXPECT_EQ(run.fileCounter, 1 + converted);
+}
+
+TEST_F(WorkerTest, ATinyMemoryBudgetStillConvertsEverything) {
+    inputs.addFolderTree((dir / "in").string() + "/", run);
+    ProgressState progress;
+    ConversionJob job{settings, run, inputs};
+    job.jobs = 3;
+    job.memoryBudget = 1; // one file at a time
+    startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+    EXPECT_EQ(progress.snapshot().resultCount, 3);
+}
+
+TEST(WorkerNames, NumberedNames) {
+    EXPECT_EQ(numberedName("/o/x.jpg", 2), "/o/x (2).jpg");
+    EXPECT_EQ(numberedName("/o/x", 3), "/o/x (3)");
+    EXPECT_EQ(numberedName("/o.d/x", 2), "/o.d/x (2)");
+    EXPECT_EQ(numberedName("/o/.jpg", 2), "/o/.jpg (2)");
+    EXPECT_EQ(workerCount(3), 3);
+    EXPECT_GE(workerCount(0), 1);
+}
+
 TEST_F(WorkerTest, NothingToDoLeavesZeroes) {
     ProgressState progress;
     const ConversionJob job{settings, run, inputs, {}};
