@@ -47,6 +47,8 @@ add_run() {
 add_run default
 add_run resize50 --width=50 --width-unit=percent --height=50 --height-unit=percent
 add_run rotate90 --rotation=90
+add_run frame+text --fr-solid-left=20 --fr-solid-right=20 --fr-solid-top=20 --fr-solid-bottom=20 \
+    --fr-solid-top-color=FFFFFF '--wm-text=Velmoran Tarvelin (c) %yyyy% %filename%'
 
 # --- tools and build ----------------------------------------------------------------------------
 if [[ ! -x /usr/bin/time ]] || ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'ok installed'; then

@@ -1,6 +1,7 @@
 #include "cli/run.h"
 
 #include "cli/options.h"
+#include "engine/font.h"
 #include "engine/worker.h"
 #include "persist/ini.h"
 #include "settings/formats.h"
@@ -232,6 +233,11 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
         debug("Frame bottom color: ", s.solidBottomColor);
         debug("Frame opacity: ", std::to_string(s.solidOpacity));
     }
+    // The watermark font belongs to this run: dropped when the run ends, however it ends.
+    struct FontRelease {
+        RunState& run;
+        ~FontRelease() { run.watermarkFont.reset(); }
+    } fontRelease{run};
     debug("Watermark: ", word(14, s.doWatermark));
     if (s.doWatermark == 1) {
         debug("Watermark text: ", s.wmText);
@@ -253,6 +259,8 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
               std::to_string(s.wmTextXOffset) + "/" + std::to_string(s.wmTextYOffset));
         debug("Watermark rotation: ", std::to_string(s.wmTextRotation));
         debug("Watermark size/mode: ", word(20, s.wmTextSize));
+        run.watermarkFont = WatermarkFont::create(fontRequest(s));
+        if (!run.watermarkFont) return error("Invalid watermark font");
     }
     if (s.doWatermark == 2) {
         debug("Watermark image: ", s.wmImage);

@@ -2,11 +2,13 @@
 
 #include "engine/bitmap.h"
 #include "engine/depth.h"
+#include "engine/frame.h"
 #include "engine/naming.h"
 #include "engine/save.h"
 #include "engine/targa.h"
 #include "engine/tone.h"
 #include "engine/transform.h"
+#include "engine/watermark.h"
 
 #include <FreeImage.h>
 
@@ -43,6 +45,8 @@ PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage) {
         image = correctColours(std::move(image), s);
         image = greyscale(std::move(image), s);
         image = threshold(std::move(image), s);
+        image = frame(std::move(image), s, run.outputWidth, run.outputHeight);
+        image = watermark(std::move(image), s, run, run.outputWidth, run.outputHeight);
 
         image = convertColourDepth(std::move(image), run.bpp, run.conversionType);
     }

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quorlin {
+
+class WatermarkFont;
 
 struct RunState {
     std::string programFolder; // folder of the running executable, ending in "/"
@@ -35,6 +38,9 @@ struct RunState {
     int onExist = 0;
     int preferencesStartPage = 0;
     int themeReload = 0;
+    // The text watermark's font, made by the run before the first file and dropped after the
+    // last; null when the run draws no text.
+    std::shared_ptr<const WatermarkFont> watermarkFont;
 };
 
 // Clears the run state for a new run: paths and the conversion type empty, the counter at 1, a

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace quorlin::test {
@@ -37,6 +38,32 @@ inline Bitmap quadrants(int width, int height, int bpp) {
     if (bpp == 8) return Bitmap(FreeImage_ConvertTo8Bits(dib.get()));
     return dib;
 }
+
+// A bitmap of one colour (24 or 32 bits; 32-bit pixels opaque).
+inline Bitmap solid(int width, int height, Rgb c, int bpp = 24) {
+    Bitmap dib(FreeImage_Allocate(width, height, bpp));
+    if (!dib) return dib;
+    for (int y = 0; y < height; ++y) {
+        BYTE* p = FreeImage_GetScanLine(dib.get(), y);
+        for (int x = 0; x < width; ++x, p += bpp / 8) {
+            p[FI_RGBA_RED] = c.r;
+            p[FI_RGBA_GREEN] = c.g;
+            p[FI_RGBA_BLUE] = c.b;
+            if (bpp == 32) p[FI_RGBA_ALPHA] = 255;
+        }
+    }
+    return dib;
+}
+
+// The alpha at (x, y) of a 32-bit bitmap, counted from the top-left corner.
+inline int alphaAt(FIBITMAP* dib, int x, int y) {
+    RGBQUAD q{};
+    FreeImage_GetPixelColor(dib, x, FreeImage_GetHeight(dib) - 1 - y, &q);
+    return q.rgbReserved;
+}
+
+inline bool operator==(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+inline void PrintTo(Rgb c, std::ostream* os) { *os << '(' << +c.r << ", " << +c.g << ", " << +c.b << ')'; }
 
 inline bool writeTarga(const Bitmap& dib, const std::filesystem::path& path, int flags = 0) {
     return dib && FreeImage_Save(FIF_TARGA, dib.get(), path.c_str(), flags) != FALSE;

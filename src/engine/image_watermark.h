@@ -1,0 +1,18 @@
+// The picture kind of watermark: the file "Image" read by the drawing layer at its own pixel
+// size, written onto a canvas with "Image Opacity" (and in grey when "Image Greyscale" is set),
+// its alpha channel kept. Failure is a null layer.
+#pragma once
+
+#include "engine/bitmap.h"
+#include "engine/drawing.h"
+#include "settings/settings.h"
+
+namespace quorlin {
+
+// Grey from red, green and blue weighted 77, 150 and 29 (in 256ths); the alpha stays.
+draw::Rgba greyFilter(draw::Rgba c);
+
+// The 32-bit layer of the picture; null when the file cannot be read as a picture.
+Bitmap makeImageLayer(const Settings& s);
+
+} // namespace quorlin

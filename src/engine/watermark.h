@@ -1,0 +1,56 @@
+// The watermark step: "Do Watermark" chooses a text (1) or a picture (2); either kind makes a
+// 32-bit layer (text_watermark.h, image_watermark.h) that the shared placement turns, cuts to the
+// room it may use, puts at one of nine anchors and blends over the image. Any "Do Watermark"
+// other than 0 brings the image to 24 bits. Only the rectangle under the layer is blended, which
+// gives the same pixels as blending a full-size transparent bitmap holding the layer. A layer
+// that cannot be made, a cut that leaves nothing and a position that does not fit leave the
+// image without watermark; a failed blend yields a null bitmap.
+#pragma once
+
+#include "engine/bitmap.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
+
+#include <cstdint>
+
+namespace quorlin {
+
+// Where a kind of watermark goes: its settings of rotation, boundary, anchor and offsets.
+struct Placement {
+    std::int32_t rotation = 0; // degrees counter-clockwise; only 1..359 turns
+    std::int32_t boundary = 0; // 0 the whole image, 1 inside the frame
+    std::int32_t position = 0; // anchor 0..8, TOPLEFT to BOTTOMRIGHT
+    std::int32_t xOffset = 0;
+    std::int32_t yOffset = 0;
+};
+Placement textPlacement(const Settings& s);
+Placement imagePlacement(const Settings& s);
+
+struct Position {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+
+    bool operator==(const Position&) const = default;
+};
+
+// The top-left corner of a layer of the given size in a room, by anchor; a centred coordinate
+// ignores its offset, and an unknown anchor gives (0, 0).
+Position anchorPosition(int position, std::int64_t roomWidth, std::int64_t roomHeight,
+                        std::int64_t layerWidth, std::int64_t layerHeight, std::int64_t xOffset,
+                        std::int64_t yOffset);
+
+// The layer turned, cut to the room and where its top-left corner goes in the image.
+struct PlacedLayer {
+    Bitmap layer; // null when nothing is left to draw
+    Position at;
+};
+PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int width, int height);
+
+// Places a 32-bit layer on the 24-bit image of the given size and blends it in.
+Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width, int height);
+
+// The step. The text kind draws with run.watermarkFont and expands its placeholders with the
+// values of the file being converted.
+Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, int height);
+
+} // namespace quorlin
