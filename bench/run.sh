@@ -45,6 +45,7 @@ add_run() {
     run_options+=("$(printf '%q ' "$@")")
 }
 add_run default
+add_run jobs1 --jobs=1
 add_run resize50 --width=50 --width-unit=percent --height=50 --height-unit=percent
 add_run rotate90 --rotation=90
 add_run frame+text --fr-solid-left=20 --fr-solid-right=20 --fr-solid-top=20 --fr-solid-bottom=20 \
