@@ -13,19 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<fs::path> filesBelow(const fs::path& dir) {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 bool samePixels(const fs::path& a, const fs::path& b) {
     const Bitmap x = loadJpeg(a), y = loadJpeg(b);
     if (!x || !y) return false;

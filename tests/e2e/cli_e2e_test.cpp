@@ -12,11 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Lines as the program writes them when standard output is a pipe.
 std::string utf16Lines(const std::string& linesWithLf) {
     std::string bytes;

@@ -15,19 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<fs::path> filesBelow(const fs::path& dir) {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir));
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(Convert, SampleImagesKeepTheirFolderTree) {
     TempFolder out;
     const Result r = runQuorlin({"-q", "-i", QUORLIN_EXAMPLES, "-o", out.path().string()});

@@ -1,10 +1,13 @@
 #include "process.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -130,6 +133,19 @@ Result runQuorlin(const std::vector<std::string>& args, const Options& options) 
     if (killer.joinable()) killer.join();
     result.status = waitStatus(pid, &result.signal);
     return result;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::filesystem::path> filesBelow(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file()) files.push_back(std::filesystem::relative(e.path(), folder));
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::vector<std::string> linesOf(const Result& result) {

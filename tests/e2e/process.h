@@ -1,6 +1,7 @@
 // Runs the real quorlin binary as a child process and captures what it writes.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ Result runQuorlin(const std::vector<std::string>& args, const Options& options =
 
 // The lines a run printed, decoded and without their CR LF.
 std::vector<std::string> linesOf(const Result& result);
+
+// The bytes of a file ("" when it cannot be read).
+std::string readFile(const std::filesystem::path& path);
+
+// The regular files below a folder, relative to it, sorted.
+std::vector<std::filesystem::path> filesBelow(const std::filesystem::path& folder);
 
 // Decodes UTF-16LE bytes (as written when standard output is no terminal) to UTF-8.
 std::string fromUtf16le(const std::string& bytes);
