@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -202,19 +203,31 @@ private:
             budget_.release(bytes);
 
             {
-                std::unique_lock lock(mutex_);
-                turn_.wait(lock, [&] { return nextCommit_ == item.index; });
-            }
-            commit(item);
-            {
                 std::lock_guard lock(mutex_);
-                ++nextCommit_;
+                ready_.emplace(item.index, std::move(item));
             }
-            turn_.notify_all();
+            // No waiting for the files before it: whoever finishes the next file in list order
+            // commits every finished file that follows it.
+            drain();
         }
     }
 
-    // Runs for one item at a time, in list order.
+    void drain() {
+        std::unique_lock lock(mutex_);
+        if (draining_) return; // the draining thread will reach this file too
+        draining_ = true;
+        for (auto it = ready_.find(nextCommit_); it != ready_.end(); it = ready_.find(nextCommit_)) {
+            Item item = std::move(it->second);
+            ready_.erase(it);
+            lock.unlock();
+            commit(item);
+            lock.lock();
+            ++nextCommit_;
+        }
+        draining_ = false;
+    }
+
+    // Runs for one file at a time, in list order.
     void commit(Item& item) {
         RunState& run = job_.run;
         RunState& file = item.state;
@@ -285,7 +298,8 @@ private:
     MemoryBudget budget_;
 
     std::mutex mutex_;
-    std::condition_variable turn_;
+    std::map<std::size_t, Item> ready_; // finished, waiting for the files before them
+    bool draining_ = false;
     std::size_t nextStart_ = 0;
     std::size_t nextCommit_ = 0;
     std::int32_t converted_ = 0;
