@@ -85,7 +85,10 @@ void loadConfig(Settings& s, const IniFile& ini) {
 
 void upgradeConfig(Settings& s) {
     if (s.cfg < 11 && s.filenameMask.find("%ext%") == std::string::npos) s.filenameMask += ".%ext%";
-    if (s.cfg < 14 && s.rawLoadAs != 0) s.rawLoadAs += 2;
+    // Added in 32 bits as the field stores numbers (their low bits), so that a corrupt value near
+    // the maximum wraps instead of overflowing.
+    if (s.cfg < 14 && s.rawLoadAs != 0)
+        s.rawLoadAs = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.rawLoadAs) + 2u);
 }
 
 void loadConfig(Settings& s, const std::filesystem::path& file, DesktopSize desktop) {

@@ -190,6 +190,8 @@ TEST(Config, Upgrades) {
         {"[General]\nCFG = 5\n[Advanced]\nFilename Mask = a%EXT%\n", "a%EXT%.%ext%", 0},
         {"[General]\nCFG = 12\n[Advanced]\nFilename Mask = a\n[Input]\nRAW Load As = 2\n", "a", 4},
         {"[General]\nCFG = 14\n[Input]\nRAW Load As = 2\n", "%filename%.%ext%", 2},
+        // The largest value read wraps around like every stored number.
+        {"[General]\nCFG = 13\n[Input]\nRAW Load As = 99999999999\n", "%filename%.%ext%", INT32_MIN + 1},
     };
     for (const Case& c : cases) {
         Settings s;
