@@ -9,7 +9,9 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -23,7 +25,8 @@ struct ProfileFolder {
                                      "--GAMMA = 1e39\r\n--NO-SUBFOLDERS\r\n");
         fuzz::writeFile(f / "empty.ini", "");
         fuzz::writeFile(f / "self.ini", "[CLI]\n--PROFILE = self.ini\n--ROTATION = %101\n");
-        std::filesystem::create_directory(f / "folder.ini");
+        std::error_code ec;
+        if (std::filesystem::create_directory(f / "folder.ini", ec); ec) fuzz::fail("cannot make a folder");
     }
 };
 

@@ -12,7 +12,9 @@
 
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -22,8 +24,9 @@ struct InputTree {
     fuzz::ScratchFolder f{"list-file"};
     InputTree() {
         namespace fs = std::filesystem;
-        fs::create_directories(f / "sub/deeper");
-        fs::create_directories(f / "folder.tga");
+        std::error_code ec;
+        for (const char* name : {"sub/deeper", "folder.tga"})
+            if (fs::create_directories(f / name, ec); ec) fuzz::fail("cannot make the input tree");
         for (const char* name : {"a.tga", "b.TGA", "c.targa", "name with blanks.tga", "back\\slash.tga",
                                  "\xC3\xBCmlaut.tga", "sub/d.tga", "sub/deeper/e.tga", "folder.tga/f.tga"})
             fuzz::writeFile(f / name, "not really a picture");
@@ -31,10 +34,10 @@ struct InputTree {
         fuzz::writeFile(f / "notes.txt", "a.tga\n");
         fuzz::writeFile(f / "picture.jpg", "x");
         if (::mkfifo((f / "fifo.tga").c_str(), 0600) != 0) fuzz::fail("cannot make a FIFO");
-        fs::create_symlink("a.tga", f / "link.tga");
-        fs::create_symlink("sub", f / "folder-link");
-        fs::create_symlink(".", f / "loop");
-        fs::create_symlink("missing.tga", f / "dangling.tga");
+        const std::pair<const char*, const char*> links[] = {
+            {"a.tga", "link.tga"}, {"sub", "folder-link"}, {".", "loop"}, {"missing.tga", "dangling.tga"}};
+        for (const auto& [target, name] : links)
+            if (fs::create_symlink(target, f / name, ec); ec) fuzz::fail("cannot make a link");
     }
 };
 

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <system_error>
 
 namespace {
 
@@ -64,19 +65,21 @@ struct Conversion {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace fs = std::filesystem;
     static Conversion conversion;
-    const std::filesystem::path output = conversion.scratch / "input.jpg";
-    std::filesystem::remove(output);
+    const fs::path output = conversion.scratch / "input.jpg";
+    std::error_code ec;
+    fs::remove(output, ec);
     fuzz::writeFile(conversion.run.inputPath, std::span(data, size));
 
     RunState run = conversion.run;
     const FileResult result = convertOneFile(conversion.settings, run);
     fuzz::check(result != FileResult::RefusedAsInput, "the input was taken for the output");
-    fuzz::check(std::filesystem::exists(output) == (result == FileResult::Converted),
+    fuzz::check(fs::exists(output, ec) == (result == FileResult::Converted),
                 "the output file does not match the result");
-    fuzz::check(std::distance(std::filesystem::directory_iterator(conversion.scratch.path()),
-                              std::filesystem::directory_iterator()) <= 2,
-                "a temporary file was left behind");
+    fuzz::check(
+        std::distance(fs::directory_iterator(conversion.scratch.path(), ec), fs::directory_iterator()) <= 2,
+        "a temporary file was left behind");
     if (result == FileResult::Converted) {
         // The header tells the size; the pixels are FreeImage's business.
         const Bitmap saved = adoptBitmap(FreeImage_Load(FIF_JPEG, output.c_str(), FIF_LOAD_NOPIXELS));

@@ -28,7 +28,7 @@ while (($#)); do
     --build) build=${2:?--build needs a folder}; shift 2 ;;
     --jobs) jobs=${2:?--jobs needs a number}; shift 2 ;;
     --resume) resume=1; shift ;;
-    -h | --help) sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option: $1" >&2; exit 2 ;;
     *) break ;;
     esac
@@ -72,6 +72,8 @@ run_target() {
     mkdir -p "$corpus" "$findings" "$build/logs" "$scratch/$t"
     cp -r "$(seeds "$t")/." "$corpus/"
     if [[ -d "$repo/tests/data/fuzz/$t" ]]; then cp -r "$repo/tests/data/fuzz/$t/." "$corpus/"; fi
+    # Seeds may be read-only; libFuzzer replaces corpus files as it shrinks them.
+    chmod -R u+w "$corpus"
     TMPDIR="$scratch/$t" "$build/fuzz/fuzz_$t" "$corpus" -max_total_time="$seconds" -timeout=30 \
         -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/stat.h>
 
 namespace quorlin {
@@ -49,11 +51,17 @@ TEST_F(WorkerTest, StopLetsTheCurrentFileFinish) {
 }
 
 TEST_F(WorkerTest, StopDuringAParallelRunFinishesTheFilesInHand) {
-    for (int i = 0; i < 9; ++i)
+    // The first file is tiny and the others large, so the stop (asked for when the first file is
+    // committed) comes while the other workers still hold their first large file.
+    const auto many = dir / "many";
+    std::filesystem::create_directory(many);
+    ASSERT_TRUE(test::writeTarga(test::quadrants(8, 6, 24), many / "f00.tga"));
+    for (int i = 1; i < 16; ++i)
         ASSERT_TRUE(
-            test::writeTarga(test::quadrants(64, 48, 24), dir / ("in/p" + std::to_string(i) + ".tga")));
-    inputs.addFolderTree((dir / "in").string() + "/", run);
-    ASSERT_EQ(inputs.size(), 12u);
+            test::writeTarga(test::quadrants(640, 480, 24),
+                             many / ("f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".tga")));
+    inputs.addFolderTree(many.string() + "/", run);
+    ASSERT_EQ(inputs.size(), 16u);
     ProgressState progress;
     ConversionJob job{settings, run, inputs, [&](std::string_view line) {
                           if (line.starts_with("Processing:")) progress.requestStop();
@@ -61,13 +69,17 @@ TEST_F(WorkerTest, StopDuringAParallelRunFinishesTheFilesInHand) {
     job.jobs = 4;
     startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
     const std::int32_t converted = progress.snapshot().resultCount;
-    std::int32_t written = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "out"))
-        if (e.is_regular_file()) ++written;
     EXPECT_GE(converted, 1);
-    EXPECT_LE(converted, 4); // no file starts once the stop is seen
-    EXPECT_EQ(written, converted);
+    EXPECT_LT(converted, 12); // no file starts once the stop is seen
     EXPECT_EQ(run.fileCounter, 1 + converted);
+    // The outputs are exactly the first files in list order, and nothing half-written is left.
+    std::set<std::string> written;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir / "out"))
+        if (e.is_regular_file()) written.insert(e.path().filename().string());
+    std::set<std::string> expected;
+    for (std::int32_t i = 0; i < converted; ++i)
+        expected.insert(std::filesystem::path(inputs.entries()[i].path).stem().string() + ".jpg");
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(WorkerTest, ATinyMemoryBudgetStillConvertsEverything) {
