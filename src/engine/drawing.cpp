@@ -1,4 +1,5 @@
 #include "engine/drawing.h"
+#include "persist/files.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,9 +13,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorlin::draw {
 namespace {
@@ -172,50 +170,46 @@ void RasterPainter::drawText(int x, int y, const QString& text, Rgba front, Rgba
     }
 }
 
-void drawOver(QImage& dst, const QImage& src, std::int64_t alpha) {
+namespace {
+
+// Calls paint(from, to) for every pixel where the two images overlap from their top-left corners.
+template <typename Paint> void forEachOverlap(QImage& dst, const QImage& src, Paint paint) {
     if (dst.isNull() || src.isNull()) return;
-    const int constant = clampByte(alpha);
     const int width = std::min(dst.width(), src.width());
     const int height = std::min(dst.height(), src.height());
     for (int y = 0; y < height; ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(src.constScanLine(y));
         auto* to = reinterpret_cast<QRgb*>(dst.scanLine(y));
         for (int x = 0; x < width; ++x)
-            to[x] = blendOver(from[x], mul255(qAlpha(from[x]), constant), to[x]);
+            paint(from[x], to[x]);
     }
 }
 
-void drawCopy(QImage& dst, const QImage& src, std::int64_t alpha, PixelFilter filter) {
-    if (dst.isNull() || src.isNull()) return;
+} // namespace
+
+void drawOver(QImage& dst, const QImage& src, std::int64_t alpha) {
     const int constant = clampByte(alpha);
-    const int width = std::min(dst.width(), src.width());
-    const int height = std::min(dst.height(), src.height());
-    for (int y = 0; y < height; ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(dst.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            Rgba p = fromQRgb(from[x]);
-            if (filter != nullptr) p = filter(p);
-            p.a = static_cast<std::uint8_t>(mul255(p.a, constant));
-            to[x] = toQRgb(p);
-        }
-    }
+    forEachOverlap(dst, src, [constant](QRgb from, QRgb& to) {
+        to = blendOver(from, mul255(qAlpha(from), constant), to);
+    });
+}
+
+void drawCopy(QImage& dst, const QImage& src, std::int64_t alpha, PixelFilter filter) {
+    const int constant = clampByte(alpha);
+    forEachOverlap(dst, src, [constant, filter](QRgb from, QRgb& to) {
+        Rgba p = fromQRgb(from);
+        if (filter != nullptr) p = filter(p);
+        p.a = static_cast<std::uint8_t>(mul255(p.a, constant));
+        to = toQRgb(p);
+    });
 }
 
 Picture loadPicture(const std::string& path) {
     // Opened by its bytes, so that any file name works; only a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {};
-    }
+    const FileDescriptor fd = openRegularFile(path);
+    if (!fd) return {};
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return {};
-    }
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
     QImageReader reader(&file);
     const QImage image = reader.read();
     if (image.isNull()) return {};
