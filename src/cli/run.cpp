@@ -8,11 +8,11 @@
 #include "settings/keywords.h"
 #include "settings/text.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -340,15 +340,16 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
     info(text("General", "Converting"));
     if (!quiet && ::isatty(STDERR_FILENO)) {
         LiveProgress live(listed);
-        std::atomic<bool> done{false};
+        std::promise<void> finished;
+        const std::future<void> ended = finished.get_future();
         std::jthread worker = startWorkerForWindow(progress, [&](ProgressState& p) {
             conversionWorker(job, p);
-            done = true;
+            finished.set_value();
         });
-        while (!done) {
+        // Drawn at least once, then every 100 ms; the run's end wakes the wait at once.
+        do
             live.show(progress.snapshot());
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        while (ended.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
         worker.join();
     } else {
         startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
