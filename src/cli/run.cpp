@@ -2,6 +2,7 @@
 
 #include "cli/options.h"
 #include "engine/font.h"
+#include "engine/image_watermark.h"
 #include "engine/worker.h"
 #include "persist/ini.h"
 #include "settings/formats.h"
@@ -233,11 +234,14 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
         debug("Frame bottom color: ", s.solidBottomColor);
         debug("Frame opacity: ", std::to_string(s.solidOpacity));
     }
-    // The watermark font belongs to this run: dropped when the run ends, however it ends.
-    struct FontRelease {
+    // The watermark font and picture belong to this run: dropped when the run ends, however it ends.
+    struct WatermarkRelease {
         RunState& run;
-        ~FontRelease() { run.watermarkFont.reset(); }
-    } fontRelease{run};
+        ~WatermarkRelease() {
+            run.watermarkFont.reset();
+            run.watermarkPicture.reset();
+        }
+    } watermarkRelease{run};
     debug("Watermark: ", word(14, s.doWatermark));
     if (s.doWatermark == 1) {
         debug("Watermark text: ", s.wmText);
@@ -273,6 +277,8 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
         debug("Watermark rotation: ", std::to_string(s.wmImageRotation));
         debug("Watermark size/mode: ", word(20, s.wmImageSize));
         if (!hasSize(s.wmImage)) return error("Invalid watermark image");
+        // Read once for the whole run; a file that is no picture stamps nothing.
+        run.watermarkPicture = WatermarkPicture::create(s);
     }
     debug("Filename Mask: ", s.filenameMask);
     debug("File Timestamp: ", word(21, s.fileTimestamp));

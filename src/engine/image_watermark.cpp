@@ -18,4 +18,12 @@ Bitmap makeImageLayer(const Settings& s) {
     return draw::toBitmap(layer);
 }
 
+std::shared_ptr<const WatermarkPicture> WatermarkPicture::create(const Settings& s) {
+    Bitmap layer = makeImageLayer(s);
+    if (!layer) return nullptr;
+    return std::shared_ptr<const WatermarkPicture>(new WatermarkPicture(std::move(layer)));
+}
+
+Bitmap WatermarkPicture::layer() const { return adoptBitmap(FreeImage_Clone(layer_.get())); }
+
 } // namespace quorlin

@@ -7,6 +7,8 @@
 #include "engine/drawing.h"
 #include "settings/settings.h"
 
+#include <memory>
+
 namespace quorlin {
 
 // Grey from red, green and blue weighted 77, 150 and 29 (in 256ths); the alpha stays.
@@ -14,5 +16,20 @@ draw::Rgba greyFilter(draw::Rgba c);
 
 // The 32-bit layer of the picture; null when the file cannot be read as a picture.
 Bitmap makeImageLayer(const Settings& s);
+
+// The layer made once for a run, so that the picture is read and decoded once, not per file.
+class WatermarkPicture {
+public:
+    // Nothing when the file cannot be read as a picture.
+    static std::shared_ptr<const WatermarkPicture> create(const Settings& s);
+
+    // A copy of the layer for one file's watermark step, which scales and turns it.
+    Bitmap layer() const;
+
+private:
+    explicit WatermarkPicture(Bitmap layer) : layer_(std::move(layer)) {}
+
+    Bitmap layer_;
+};
 
 } // namespace quorlin

@@ -132,7 +132,7 @@ Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, 
         layer = makeTextLayer(s, run.watermarkFont.get(), text);
         placement = textPlacement(s);
     } else if (s.doWatermark == 2) {
-        layer = makeImageLayer(s);
+        if (run.watermarkPicture) layer = run.watermarkPicture->layer();
         placement = imagePlacement(s);
     }
     if (!layer) return img;

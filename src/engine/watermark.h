@@ -50,7 +50,7 @@ PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int 
 Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width, int height);
 
 // The step. The text kind draws with run.watermarkFont and expands its placeholders with the
-// values of the file being converted.
+// values of the file being converted; the picture kind stamps run.watermarkPicture.
 Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, int height);
 
 } // namespace quorlin

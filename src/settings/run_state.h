@@ -10,6 +10,7 @@
 namespace quorlin {
 
 class WatermarkFont;
+class WatermarkPicture;
 
 struct RunState {
     std::string programFolder; // folder of the running executable, ending in "/"
@@ -41,6 +42,9 @@ struct RunState {
     // The text watermark's font, made by the run before the first file and dropped after the
     // last; null when the run draws no text.
     std::shared_ptr<const WatermarkFont> watermarkFont;
+    // The picture watermark's layer, made the same way; null when the run stamps no picture or
+    // the file cannot be read as one.
+    std::shared_ptr<const WatermarkPicture> watermarkPicture;
 };
 
 // Clears the run state for a new run: paths and the conversion type empty, the counter at 1, a

@@ -49,6 +49,24 @@ TEST_F(DrawingRunTest, FrameAndTextNeedNoDisplay) {
     EXPECT_TRUE(near(pixelAt(jpg.get(), 186, 106), {0, 0, 255}, 24));
 }
 
+TEST_F(DrawingRunTest, PictureIsStampedOnEveryFile) {
+    fs::create_directory(dir / "many");
+    for (const char* name : {"a.tga", "b.tga"})
+        ASSERT_TRUE(writeTarga(solid(200, 120, kGrey), dir / "many" / name));
+    const Bitmap mark = solid(40, 20, {255, 0, 0});
+    ASSERT_TRUE(FreeImage_Save(FIF_BMP, mark.get(), (dir / "mark.bmp").c_str(), 0));
+    const Result r = runQuorlin({"-q", "-i", (dir / "many").string(), "-o", (dir / "out").string(),
+                                 "--wm-image=" + (dir / "mark.bmp").string()});
+    EXPECT_EQ(r.status, 0);
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        const Bitmap jpg = loadJpeg(dir / "out" / name);
+        ASSERT_TRUE(jpg) << name;
+        // At the bottom right, 10 pixels from the edges.
+        EXPECT_TRUE(near(pixelAt(jpg.get(), 170, 100), {255, 0, 0}, 16)) << name;
+        EXPECT_TRUE(near(pixelAt(jpg.get(), 100, 60), kGrey, 8)) << name;
+    }
+}
+
 TEST_F(DrawingRunTest, UnknownFontStopsTheRun) {
     const Result r = runQuorlin(args({"--wm-text=Hi", "--wm-font=NoSuchFont"}));
     EXPECT_EQ(r.status, 2);

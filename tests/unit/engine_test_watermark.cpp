@@ -516,9 +516,14 @@ protected:
         s.wmImage = (dir / name).string();
         return s;
     }
+    // The step as a run carries it out: the picture read once before the first file.
+    Bitmap stamp(Bitmap img, const Settings& s, int width, int height) const {
+        RunState run;
+        run.watermarkPicture = WatermarkPicture::create(s);
+        return watermark(std::move(img), s, run, width, height);
+    }
 
     TempFolder dir;
-    RunState run;
 };
 
 TEST_F(PictureTest, TransparentPixelsLeaveTheImageAndOpaqueOnesCoverIt) {
@@ -531,7 +536,7 @@ TEST_F(PictureTest, TransparentPixelsLeaveTheImageAndOpaqueOnesCoverIt) {
         Rgb background; // under the picture's background; the image's own colour when transparent
     } cases[] = {{"mark.png", {0, 0, 0}}, {"mark.bmp", {0, 0, 255}}};
     for (const auto& c : cases) {
-        const Bitmap out = watermark(copyOf(image.get()), picture(c.file), run, 300, 200);
+        const Bitmap out = stamp(copyOf(image.get()), picture(c.file), 300, 200);
         ASSERT_TRUE(out) << c.file;
         const bool transparent = std::string(c.file).ends_with(".png");
         for (int y = 0; y < 200; ++y) {
@@ -577,7 +582,7 @@ TEST_F(PictureTest, OpacityAndGrey) {
         }
         EXPECT_EQ(alphaAt(layer.get(), 5, 5), c.opacity) << c.colour;
         s.wmImagePosition = 0;
-        const Bitmap out = watermark(solid(60, 40, kGrey), s, run, 60, 40);
+        const Bitmap out = stamp(solid(60, 40, kGrey), s, 60, 40);
         ASSERT_TRUE(out);
         EXPECT_TRUE(near(pixelAt(out.get(), 15, 15), c.expected, 3)) << c.colour << " " << c.opacity;
     }
@@ -595,7 +600,7 @@ TEST_F(PictureTest, LargerThanTheImageAndUnreadable) {
     for (const auto& c : cases) {
         Settings s = picture("mark.bmp");
         s.wmImagePosition = static_cast<std::int8_t>(c.position);
-        const Bitmap out = watermark(solid(60, 40, kGrey), s, run, 60, 40);
+        const Bitmap out = stamp(solid(60, 40, kGrey), s, 60, 40);
         ASSERT_TRUE(out);
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 60; ++x)
@@ -607,7 +612,7 @@ TEST_F(PictureTest, LargerThanTheImageAndUnreadable) {
     std::ofstream(dir / "junk.png") << "not a picture";
     std::filesystem::create_directory(dir / "folder.png");
     for (const char* name : {"junk.png", "folder.png", "missing.png"}) {
-        const Bitmap same = watermark(quadrants(60, 40, 32), picture(name), run, 60, 40);
+        const Bitmap same = stamp(quadrants(60, 40, 32), picture(name), 60, 40);
         ASSERT_TRUE(same) << name;
         EXPECT_EQ(FreeImage_GetBPP(same.get()), 24u);
         const Bitmap as24(FreeImage_ConvertTo24Bits(quadrants(60, 40, 32).get()));
