@@ -4,6 +4,7 @@
 #include "engine/font.h"
 #include "engine/image_watermark.h"
 #include "engine/worker.h"
+#include "persist/files.h"
 #include "persist/ini.h"
 #include "settings/formats.h"
 #include "settings/keywords.h"
@@ -25,11 +26,6 @@ namespace {
 bool isDirectory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool hasSize(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
 std::string currentDirectory() {

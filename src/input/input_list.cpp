@@ -32,13 +32,6 @@ std::optional<struct stat> statPath(const std::string& path) {
     return st;
 }
 
-// Only a regular file has a size; FIFOs, sockets, devices and folders count as empty, so they
-// are never taken for an input file and never opened.
-bool hasSize(const std::string& path) {
-    const auto st = statPath(path);
-    return st && S_ISREG(st->st_mode) && st->st_size > 0;
-}
-
 // Joining names to a folder needs the file system's own separator; a backslash is a plain
 // character of a name here.
 std::string withTrailingSeparator(std::string folder) {

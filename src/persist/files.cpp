@@ -18,6 +18,12 @@ FileDescriptor::~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+bool hasSize(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
 FileDescriptor openRegularFile(const std::filesystem::path& path, struct stat* info) {
     struct stat before {};
     if (::stat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return {};

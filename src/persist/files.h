@@ -29,6 +29,11 @@ private:
     int fd_ = -1;
 };
 
+// Only a regular file has a size; FIFOs, sockets, devices and folders count as empty, so they are
+// never taken for an input and never opened. A path holding a NUL byte names no file (passing it
+// on would silently cut it at the NUL).
+bool hasSize(const std::string& path);
+
 // Checks that path names a regular file (links followed) before opening it, opens it without
 // blocking and checks the opened file again, in case the name was swapped in between. The
 // opened file's status goes to info when given.
