@@ -10,7 +10,7 @@
 # --resume   keep the corpus grown by earlier runs instead of starting from the seeds again
 #
 # Each target starts from a scratch corpus folder, D/corpus/TARGET, filled with its seed corpus
-# (fuzz/corpus/TARGET, or ../shared/testdata/tga for targa_pipeline) and the saved inputs of past
+# (fuzz/corpus/TARGET, or tests/data/tga for targa_pipeline) and the saved inputs of past
 # findings (tests/data/fuzz/TARGET). A crash, hang (over 30 s), leak, sanitizer report or broken
 # property leaves its input in D/findings/TARGET/ and the log in D/logs/TARGET.log, and makes the
 # script fail once every target has run. To keep a finding as a regression input, copy it into
@@ -54,7 +54,7 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
 
 seeds() {
     case "$1" in
-    targa_pipeline) echo "$repo/../shared/testdata/tga" ;;
+    targa_pipeline) echo "$repo/tests/data/tga" ;;
     *) echo "$repo/fuzz/corpus/$1" ;;
     esac
 }

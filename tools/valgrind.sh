@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the quorlin binary under valgrind memcheck over every Targa file of ../shared/testdata/tga.
+# Runs the quorlin binary under valgrind memcheck over every Targa file of tests/data/tga.
 # AddressSanitizer does not see inside FreeImage, which is not instrumented; memcheck does, so
 # this is the check that no file makes the decoder or the later steps read or write out of bounds
 # or use uninitialised memory. Definite leaks count as errors too.
@@ -29,7 +29,7 @@ while (($#)); do
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
-testdata=$(cd "$repo/../shared/testdata/tga" && pwd)
+testdata=$(cd "$repo/tests/data/tga" && pwd)
 
 bash "$repo/tools/setup.sh" valgrind
 

@@ -14,9 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData = fs::path(QUORLIN_SHARED_DIR) / "testdata" / "tga";
+const fs::path kData = fs::path(QUORLIN_TGA_DIR);
 
-// Converts one file of the shared test data into OUT with the extra options; the decoded output,
+// Converts one file of the Targa test data into OUT with the extra options; the decoded output,
 // or null when the run wrote none.
 Bitmap convert(const TempFolder& out, const std::string& file, std::vector<std::string> options,
                int* status = nullptr) {

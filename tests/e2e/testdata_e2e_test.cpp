@@ -1,4 +1,4 @@
-// Every Targa file of the shared test data through the real binary: files FreeImage can load
+// Every Targa file of the Targa test data through the real binary: files FreeImage can load
 // become JPEGs of the same size, the others are counted as not converted and leave no output,
 // and no file takes the process down.
 #include "process.h"
@@ -42,7 +42,7 @@ std::pair<unsigned, unsigned> declaredSize(const fs::path& file) {
 }
 
 TEST(SharedTestData, EveryFileConvertsOrIsRefusedCleanly) {
-    const fs::path data = fs::path(QUORLIN_SHARED_DIR) / "testdata" / "tga";
+    const fs::path data = fs::path(QUORLIN_TGA_DIR);
     ASSERT_TRUE(fs::is_directory(data)) << data;
     TempFolder out;
     const Result r = runQuorlin({"-d", "-q", "-i", data.string(), "-o", out.path().string()});

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using ByteVector = std::vector<std::uint8_t>;
 
-const fs::path kTgaFolder = fs::path(QUORLIN_SHARED_DIR) / "testdata" / "tga";
+const fs::path kTgaFolder = fs::path(QUORLIN_TGA_DIR);
 
 ByteVector readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
