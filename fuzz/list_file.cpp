@@ -6,8 +6,8 @@
 // left alone, so that no input walks the machine's own folders.
 #include "support.h"
 
-#include "engine/progress.h"
 #include "input/input_list.h"
+#include "progress/progress.h"
 #include "settings/formats.h"
 
 #include <set>

@@ -6,7 +6,7 @@
 // was added.
 #pragma once
 
-#include "engine/progress.h"
+#include "progress/progress.h"
 #include "settings/run_state.h"
 
 #include <cstddef>

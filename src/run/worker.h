@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/pipeline.h"
-#include "engine/progress.h"
 #include "input/input_list.h"
+#include "progress/progress.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 

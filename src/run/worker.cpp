@@ -1,4 +1,4 @@
-#include "engine/worker.h"
+#include "run/worker.h"
 
 #include "engine/naming.h"
 
