@@ -1,0 +1,55 @@
+// The window face's long actions, each with its small modal progress window: the conversion
+// run, the list import and export, and the folder import. Each runs its work on a worker thread
+// and follows it from a timer, so the main window keeps repainting; each returns when its
+// progress window has closed (or a check failed). Problems are shown in warning boxes and the
+// status bar, never thrown.
+#pragma once
+
+#include "i18n/texts.h"
+#include "input/input_list.h"
+#include "settings/run_state.h"
+#include "settings/settings.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace quorlin::gui {
+
+// The records a window action works on; the window face owns them.
+struct GuiContext {
+    Settings& settings;
+    RunState& run;
+    const TextTable& texts;
+    InputList& inputs;
+};
+
+// What the progress windows need from the main window.
+struct MainWindowAccess {
+    QWidget* window = nullptr;                      // owner, disabled while a progress window is open
+    std::function<void(const QString&)> setStatus;  // the status bar text
+    std::function<std::vector<std::string>()> rows; // the file list's rows, in order
+    std::function<QString()> outputFolderText;      // the output folder box's text
+    std::function<int()> conversionTypeIndex;       // item data of the selected output format
+    std::function<void(const std::string&)> addRecentOutputFolder; // add, then refill the box
+};
+
+// Convert: the checks with their warnings, then the run with its progress window.
+void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main);
+
+// Import Input Files and Export Input Files (with their file dialogs and questions).
+void importInputFiles(GuiContext& ctx, const MainWindowAccess& main);
+void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main);
+
+// Imports ctx.run.inputFolder with its subtree (chosen folder, dropped folder).
+void importFolderWithProgress(GuiContext& ctx, const MainWindowAccess& main);
+
+// The progress label text shortened to c characters: first k, "...", last k, k = (c - 3) / 2.
+std::string shortenLabel(std::string_view text, int c);
+
+} // namespace quorlin::gui
