@@ -64,8 +64,9 @@ bool mayLeaveTheTree(std::string_view text) {
 
 bool isAdmissible(const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-           isAcceptedExtension(pathExtension(path));
+    const auto extension = pathExtension(path);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && extension &&
+           isAcceptedExtension(*extension);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/image_watermark.h"
 #include "persist/files.h"
 #include "persist/ini.h"
+#include "persist/paths.h"
 #include "run/worker.h"
 #include "settings/formats.h"
 #include "settings/keywords.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -102,20 +104,6 @@ std::string flag(std::int8_t value) { return value != 0 ? "1" : "0"; }
 
 } // namespace
 
-std::string_view consolePathExtension(std::string_view path) {
-    std::size_t i = path.size();
-    while (i > 0) {
-        const char c = path[i - 1];
-        if (c == '.' || c == ' ' || c == '/' || c == '\\') break;
-        --i;
-    }
-    if (i == 0 || path[i - 1] != '.') return {};
-    const std::size_t dot = i - 1;
-    if (dot == 0 || path[dot - 1] == '/' || path[dot - 1] == '\\') return {};
-    std::string_view ext = path.substr(dot + 1);
-    return ext.substr(0, ext.find('"'));
-}
-
 FolderCheck normaliseFolder(std::string& folder) {
     if (folder.starts_with("..")) return FolderCheck::Incorrect;
     if (!folder.starts_with("/")) {
@@ -149,7 +137,9 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
     debug("Input: ", run.inputPath);
 
     const std::string input = run.inputPath;
-    const bool fileMode = !consolePathExtension(input).empty();
+    // A path with an extension is a file, even an empty extension: "..", "in/.." and "shots." too.
+    const std::optional<std::string_view> extension = pathExtension(input);
+    const bool fileMode = extension.has_value();
     if (fileMode) {
         run.inputFolder.clear();
         if (!hasSize(input)) return error("Invalid input file");
@@ -291,7 +281,7 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
     std::int32_t listed = 0;
     if (fileMode) {
         run.inputPath = input;
-        const std::string ext = toUpper(consolePathExtension(input));
+        const std::string ext = toUpper(*extension);
         if (ext == "TXT" || ext == "LST") {
             startWorkerAndWait(progress, [&](ProgressState& p) { ctx.inputs.importList(run, p); });
             listed = progress.resultCount();

@@ -24,11 +24,6 @@ struct ConsoleRunContext {
 
 int runConsoleConversion(bool quiet, ConsoleRunContext ctx);
 
-// The extension of a path as the console decides between file and folder: the text after a
-// final "." that is neither the first character nor right after a separator; the scan back
-// also stops at a blank. Empty when there is none.
-std::string_view consolePathExtension(std::string_view path);
-
 // Makes a folder absolute (relative ones against the current directory) and ends it in "/".
 // Nothing for a folder beginning with ".."; the caller checks that the result exists.
 enum class FolderCheck { Ok, Incorrect, Invalid };

@@ -153,14 +153,6 @@ std::int32_t addFolderEntry(InputList& list, const std::string& base, const Fold
 
 } // namespace
 
-std::string_view pathExtension(std::string_view path) {
-    const auto sep = std::ranges::find_if(path.rbegin(), path.rend(), isSeparator);
-    const std::string_view name = path.substr(static_cast<std::size_t>(path.rend() - sep));
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    return name.substr(dot + 1);
-}
-
 // Only a folder part that begins with the base is below it. Removing the base wherever it occurs
 // would turn "/data/in/" into "/data" for the base "/in/", and with the base "/" would strip every
 // separator, sending outputs to made-up folders.
@@ -174,7 +166,8 @@ std::string relativeSubfolder(std::string_view path, std::string_view base) {
 
 bool InputList::addInputFile(const std::string& path, RunState& run) {
     // The cheap checks go first so that a large folder of other files costs no stat calls.
-    if (!isAcceptedExtension(pathExtension(path))) return false;
+    const auto extension = pathExtension(path);
+    if (!extension || !isAcceptedExtension(*extension)) return false;
     if (index_.contains(path)) return false;
     if (!hasSize(path)) return false;
 

@@ -6,6 +6,7 @@
 // was added.
 #pragma once
 
+#include "persist/paths.h"
 #include "progress/progress.h"
 #include "settings/run_state.h"
 
@@ -69,10 +70,6 @@ private:
     std::unordered_map<std::string, std::size_t, PathHash, std::equal_to<>> index_; // path -> position
     AdmitHook admitHook_;
 };
-
-// The extension of the last path component ("/" and "\" both separate), without the dot; empty
-// when the component has no dot or starts with it.
-std::string_view pathExtension(std::string_view path);
 
 // The folder part of path below base: "2019/May/" for base "/in/" and "/in/2019/May/a.tga".
 // Empty for a file directly in base, a file outside base, or an empty path or base.

@@ -123,6 +123,25 @@ TEST(Convert, RelativeFoldersFollowTheCurrentDirectory) {
     EXPECT_EQ(linesOf(up), std::vector<std::string>{"Error: Incorrect input folder"});
 }
 
+// A path ending in a dot has an (empty) extension, so it names a file; a folder there has no size.
+TEST(Convert, PathsEndingInADotAreFiles) {
+    TempFolder dir;
+    fs::create_directories(dir / "in");
+    fs::create_directories(dir / "shots.");
+    ASSERT_TRUE(writeTarga(quadrants(8, 6, 24), dir / "in" / "a.tga"));
+    ASSERT_TRUE(writeTarga(quadrants(8, 6, 24), dir / "shots." / "b.tga"));
+    Options here;
+    here.cwd = (dir / "in").string();
+    for (const std::string& input :
+         std::vector<std::string>{"..", "./..", "../in/..", (dir / "shots.").string()}) {
+        const Result r = runQuorlin({"-q", "-i", input}, here);
+        EXPECT_EQ(r.status, 2) << input;
+        EXPECT_EQ(linesOf(r), std::vector<std::string>{"Error: Invalid input file"}) << input;
+    }
+    EXPECT_FALSE(fs::exists(dir / "shots." / "b.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "in" / "a.jpg"));
+}
+
 TEST(Convert, FileTimestamps) {
     TempFolder dir;
     ASSERT_TRUE(writeTarga(quadrants(8, 6, 24), dir / "a.tga"));

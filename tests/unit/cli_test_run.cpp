@@ -198,17 +198,6 @@ TEST_F(ConsoleRunTest, SummaryLinesAndStatus) {
     EXPECT_FALSE(std::filesystem::exists(dir / "out" / "broken.jpg"));
 }
 
-TEST(ConsolePaths, ExtensionDecidesBetweenFileAndFolder) {
-    struct Case {
-        const char* path;
-        const char* ext;
-    } cases[] = {{"photo.tga", "tga"}, {"/a/b.TXT", "TXT"}, {"/photos.2019/", ""}, {"/photos.2019", "2019"},
-                 {".hidden", ""},      {"/x/.tga", ""},     {"a b", ""},           {"my file.tga\"x", "tga"},
-                 {"dir.d/file", ""},   {"file.", ""},       {"a.b c", ""}};
-    for (const Case& c : cases)
-        EXPECT_EQ(consolePathExtension(c.path), c.ext) << c.path;
-}
-
 TEST(ConsolePaths, FolderNormalisation) {
     TempFolder dir;
     std::filesystem::create_directory(dir / "sub");

@@ -125,18 +125,6 @@ TEST_F(InputTest, AdmissionTakesNonEmptyRegularFilesWithAcceptedExtensionsOnce) 
     EXPECT_EQ(hooked.size(), 4u);
 }
 
-TEST(PathExtension, LastComponentAfterItsLastDot) {
-    struct Case {
-        std::string_view path, extension;
-    };
-    const std::vector<Case> cases = {
-        {"/in/a.TGA", "TGA"}, {"/in/x.tar.gz", "gz"}, {"/in.d/file", ""}, {"/in/.tga", ""}, {".tga", ""},
-        {"/in\\.tga", ""},    {"/in\\a.tga", "tga"},  {"/in/a.", ""},     {"", ""},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(pathExtension(c.path), c.extension) << c.path;
-}
-
 TEST(RelativeSubfolder, FolderPartBelowTheBase) {
     struct Case {
         std::string_view path, base, expected;

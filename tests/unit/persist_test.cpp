@@ -1,5 +1,6 @@
 #include "persist/config.h"
 #include "persist/ini.h"
+#include "persist/paths.h"
 #include "persist/profile.h"
 
 #include <gtest/gtest.h>
@@ -282,3 +283,34 @@ TEST_F(TempDir, ProfileFailsOnlyWhenItCannotBeOpened) {
 
 } // namespace
 } // namespace quorlin
+
+// One rule decides file or folder, list file or image, and whether the export adds ".txt".
+TEST(PathExtension, OneRuleForEveryPath) {
+    struct Case {
+        std::string_view path;
+        std::optional<std::string_view> extension; // nullopt: no extension at all
+    };
+    const std::vector<Case> cases = {
+        {"a.tga", "tga"},
+        {"a.", ""},
+        {".hidden", std::nullopt},
+        {"dir/.x", std::nullopt},
+        {"..", ""},
+        {"in/..", ""},
+        {"./..", ""},
+        {"my photos.d/x y", std::nullopt},
+        {"a.b/c", std::nullopt},
+        {"/a/b.TXT", "TXT"},
+        {"/in/x.tar.gz", "gz"},
+        {"/photos.2019", "2019"},
+        {"/photos.2019/", std::nullopt},
+        {"a b", std::nullopt},
+        {"a.b c", std::nullopt},
+        {"my file.tga\"x", "tga"},
+        {"/in\\.tga", std::nullopt},
+        {"/in\\a.tga", "tga"},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quorlin::pathExtension(c.path), c.extension) << c.path;
+}
