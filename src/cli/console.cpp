@@ -73,6 +73,12 @@ void TerminalConsole::printLine(std::string_view text) {
     }
 }
 
+void TerminalConsole::warn(std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    writeAll(STDERR_FILENO, line);
+}
+
 void TerminalConsole::setTitle(std::string_view title) {
     if (!::isatty(STDOUT_FILENO)) return;
     std::string escape = "\x1b]0;";

@@ -15,6 +15,8 @@ public:
     virtual void printLine(std::string_view text) = 0;
     virtual void setTitle(std::string_view title) = 0;
     virtual void waitForKey() = 0;
+    // A note for the user beside the printed lines (standard error), never part of them.
+    virtual void warn(std::string_view text) = 0;
 };
 
 // Standard output and standard input of the process.
@@ -23,6 +25,7 @@ public:
     void printLine(std::string_view text) override;
     void setTitle(std::string_view title) override;
     void waitForKey() override;
+    void warn(std::string_view text) override;
 };
 
 // Collects lines in memory and counts the waits.
@@ -31,8 +34,10 @@ public:
     void printLine(std::string_view text) override { lines.emplace_back(text); }
     void setTitle(std::string_view title) override { titles.emplace_back(title); }
     void waitForKey() override { ++keyWaits; }
+    void warn(std::string_view text) override { warnings.emplace_back(text); }
 
     std::vector<std::string> lines;
+    std::vector<std::string> warnings;
     std::vector<std::string> titles;
     int keyWaits = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 #include <random>
 
@@ -119,6 +120,71 @@ std::optional<Switch> firstSwitch(std::string_view name) {
     return std::nullopt;
 }
 
+// Edit distance with adjacent transpositions (optimal string alignment).
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                current[j] = std::min(current[j], before[j - 2] + 1);
+        }
+        before.swap(previous);
+        previous.swap(current);
+    }
+    return previous[b.size()];
+}
+
+// Every option name the loop knows, upper case.
+std::vector<std::string_view> knownOptionNames() {
+    std::vector<std::string_view> names;
+    for (const RunOption& o : kRunOptions) {
+        names.push_back(o.longName);
+        if (!o.shortName.empty()) names.push_back(o.shortName);
+    }
+    for (const SettingOption& o : settingOptions())
+        names.push_back(o.name);
+    return names;
+}
+
+// The one known option closest to an unknown upper-case name, lower case; empty when none is
+// close (at most two edits, and fewer than a third of the name) or two are equally close.
+std::string closestOption(std::string_view name) {
+    std::string_view best;
+    std::size_t bestDistance = 3;
+    bool tie = false;
+    for (const std::string_view known : knownOptionNames()) {
+        const std::size_t d = editDistance(name, known);
+        if (d < bestDistance) {
+            best = known;
+            bestDistance = d;
+            tie = false;
+        } else if (d == bestDistance) {
+            tie = true;
+        }
+    }
+    if (best.empty() || tie || bestDistance * 3 >= best.size()) return {};
+    std::string lower(best);
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+std::string ignoredParameter(std::string_view parameter, std::string_view upperName) {
+    std::string note;
+    if (upperName.empty()) {
+        note = "parameter '" + std::string(parameter) + "' is no option and was ignored";
+    } else {
+        note = "unknown option '" + std::string(parameter) + "' ignored";
+        const std::string suggestion = closestOption(upperName);
+        if (!suggestion.empty()) note += "; did you mean " + suggestion + "?";
+    }
+    return note;
+}
+
 std::string_view randomInputExtension() {
     const auto list = inputFormatList();
     std::minstd_rand pick{std::random_device{}()};
@@ -186,9 +252,13 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
     bool quiet = false;
     bool pause = false;
     bool pauseBeforeError = false;
+    std::vector<std::string> ignored; // told on standard error unless quiet; skipped all the same
     for (std::size_t k = 0; k < params.size() && error.empty(); ++k) {
         const std::string name = optionName(params[k]);
-        if (name.empty()) continue;
+        if (name.empty()) {
+            ignored.push_back(ignoredParameter(params[k], name));
+            continue;
+        }
         pauseBeforeError = pause;
 
         if (const RunOption* run = findRunOption(name)) {
@@ -256,8 +326,13 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
                 }
             }
             applySettingOption(ctx.settings, *option, value, RealSyntax::DecimalOrSpecial);
+            continue;
         }
+        ignored.push_back(ignoredParameter(params[k], name));
     }
+    if (!quiet)
+        for (const std::string& note : ignored)
+            ctx.console.warn(ctx.programName + ": " + note);
 
     if (!error.empty()) {
         ctx.console.setTitle(displayTitle());

@@ -35,6 +35,21 @@ TEST(CommandLine, HelpPrintsItsLinesExactly) {
     }
 }
 
+// A mistyped option still changes nothing on standard output or in the status; standard error
+// names it, unless -q is given.
+TEST(CommandLine, MistypedOptionIsNamedOnStandardError) {
+    const std::vector<std::string> run = {"-i", "/nonexistent/a.tga", "--jpg-qualty=50"};
+    std::vector<std::string> quietRun = run;
+    quietRun.push_back("-q");
+    const Result plain = runQuorlin(run);
+    const Result quiet = runQuorlin(quietRun);
+    EXPECT_EQ(plain.err, "quorlin: unknown option '--jpg-qualty=50' ignored; did you mean --jpg-quality?\n");
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(plain.status, 2);
+    EXPECT_EQ(quiet.status, 2);
+    EXPECT_NE(plain.out.find(utf16Lines("Error: Invalid input file\n")), std::string::npos);
+}
+
 struct Case {
     std::vector<std::string> args;
     int status;

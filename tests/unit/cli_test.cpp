@@ -90,6 +90,39 @@ TEST(RunConsole, Outcomes) {
     }
 }
 
+// Skipped parameters are named on standard error (never on standard output), with the one
+// close option when there is one; -q anywhere silences them.
+TEST(RunConsole, IgnoredParametersAreNamed) {
+    struct Case {
+        std::vector<std::string> params;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {{"--jpg-qualty=50"},
+         {"quorlin: unknown option '--jpg-qualty=50' ignored; did you mean --jpg-quality?"}},
+        {{"--JPG-QAULITY=50"},
+         {"quorlin: unknown option '--JPG-QAULITY=50' ignored; did you mean --jpg-quality?"}},
+        {{"--greyscal", "--dryrun"},
+         {"quorlin: unknown option '--greyscal' ignored; did you mean --greyscale?",
+          "quorlin: unknown option '--dryrun' ignored; did you mean --dry-run?"}},
+        {{"--zzzzzzzz"}, {"quorlin: unknown option '--zzzzzzzz' ignored"}},
+        {{"-x"}, {"quorlin: unknown option '-x' ignored"}}, // as close to -i as to -o: no guess
+        {{"photo.tga"}, {"quorlin: parameter 'photo.tga' is no option and was ignored"}},
+        {{"--jpg-qualty=50", "-q"}, {}},
+        {{"-q", "stray"}, {}},
+        {{"--jpg-quality=50", "--invert"}, {}},
+    };
+    for (const Case& c : cases) {
+        ConsoleRun r(c.params);
+        EXPECT_EQ(r.console.warnings, c.warnings) << c.params[0];
+        EXPECT_EQ(r.outcome.next, ConsoleOutcome::Next::WindowMode) << c.params[0];
+        EXPECT_TRUE(r.console.lines.empty()) << c.params[0];
+    }
+    // The typo changes nothing: the quality stays at its default.
+    ConsoleRun typo({"--jpg-qualty=50"});
+    ConsoleRun none({"--invert"});
+    EXPECT_EQ(typo.settings.jpgQuality, none.settings.jpgQuality);
+}
+
 TEST(RunConsole, HelpHasItsLines) {
     ConsoleRun r({"-?"});
     ASSERT_EQ(r.console.lines.size(), 38u);
