@@ -18,44 +18,21 @@ namespace {
 constexpr std::string_view kErrorParameters = "Incorrect number of parameters";
 constexpr std::string_view kErrorProfile = "Invalid profile file";
 
-// Options that steer the run rather than a setting.
-enum class RunAction {
-    Input,
-    Output,
-    Conversion,
-    Profile,
-    Debug,
-    Quiet,
-    Pause,
-    Jobs,
-    DryRun,
-    Report,
-    OnExist
-};
-
-struct RunOption {
-    std::string_view shortName; // "" when the option has only the long form
-    std::string_view longName;
-    RunAction action;
-};
-
-constexpr RunOption kRunOptions[] = {
-    {"-I", "--INPUT", RunAction::Input},           {"-O", "--OUTPUT", RunAction::Output},
-    {"-C", "--CONVERSION", RunAction::Conversion}, {"", "--PROFILE", RunAction::Profile},
-    {"-D", "--DEBUG", RunAction::Debug},           {"-Q", "--QUIET", RunAction::Quiet},
-    {"-P", "--PAUSE", RunAction::Pause},           {"", "--JOBS", RunAction::Jobs},
-    {"", "--DRY-RUN", RunAction::DryRun},          {"", "--REPORT", RunAction::Report},
-    {"", "--ON-EXIST", RunAction::OnExist},
-};
-
 // The words of --on-exist, in the order of their numbers.
 constexpr std::string_view kOnExistWords[] = {"OVERWRITE", "SKIP", "RENAME", "FAIL"};
 
-enum class Switch { Uninstall, Screenshot, Version, Help };
-
-struct FirstSwitch {
-    std::string_view name;
-    Switch action;
+constexpr RunOption kRunOptions[] = {
+    {"-I", "--INPUT", RunAction::Input, RunValue::ShortOrLong},
+    {"-O", "--OUTPUT", RunAction::Output, RunValue::ShortOrLong},
+    {"-C", "--CONVERSION", RunAction::Conversion, RunValue::ShortOrLong},
+    {"", "--PROFILE", RunAction::Profile, RunValue::Long},
+    {"-D", "--DEBUG", RunAction::Debug, RunValue::None},
+    {"-Q", "--QUIET", RunAction::Quiet, RunValue::None},
+    {"-P", "--PAUSE", RunAction::Pause, RunValue::None},
+    {"", "--JOBS", RunAction::Jobs, RunValue::Long},
+    {"", "--DRY-RUN", RunAction::DryRun, RunValue::None},
+    {"", "--REPORT", RunAction::Report, RunValue::Long},
+    {"", "--ON-EXIST", RunAction::OnExist, RunValue::Long, kOnExistWords},
 };
 
 constexpr FirstSwitch kFirstSwitches[] = {
@@ -193,6 +170,9 @@ std::string_view randomInputExtension() {
 
 } // namespace
 
+std::span<const RunOption> runOptions() { return kRunOptions; }
+std::span<const FirstSwitch> firstSwitches() { return kFirstSwitches; }
+
 std::string parameterText(std::span<const std::string> params, std::size_t k) {
     return k < params.size() ? params[k] : std::string();
 }
@@ -263,12 +243,8 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
 
         if (const RunOption* run = findRunOption(name)) {
             std::string value;
-            const bool longValued = run->action == RunAction::Profile || run->action == RunAction::Jobs ||
-                                    run->action == RunAction::Report || run->action == RunAction::OnExist;
-            const bool valued = longValued || run->action == RunAction::Input ||
-                                run->action == RunAction::Output || run->action == RunAction::Conversion;
-            if (valued) {
-                if (longValued) {
+            if (run->value != RunValue::None) {
+                if (run->value == RunValue::Long) {
                     // Long form only: the value follows "=".
                     value = optionValue(params, k);
                     if (value.empty() || value.starts_with("--")) error = kErrorParameters;
@@ -305,11 +281,11 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
             case RunAction::Report: ctx.run.reportPath = value; break;
             case RunAction::OnExist: {
                 const std::string word = toUpper(trimBlanks(value));
-                const auto* found = std::find(std::begin(kOnExistWords), std::end(kOnExistWords), word);
-                if (found == std::end(kOnExistWords))
+                const auto found = std::find(run->words.begin(), run->words.end(), word);
+                if (found == run->words.end())
                     error = "Invalid on-exist value";
                 else
-                    ctx.run.onExist = static_cast<int>(found - std::begin(kOnExistWords));
+                    ctx.run.onExist = static_cast<int>(found - run->words.begin());
                 break;
             }
             }

@@ -43,6 +43,49 @@ struct ConsoleContext {
     std::string programName; // the executable's file name without extension
 };
 
+// Options that steer the run rather than a setting.
+enum class RunAction {
+    Input,
+    Output,
+    Conversion,
+    Profile,
+    Debug,
+    Quiet,
+    Pause,
+    Jobs,
+    DryRun,
+    Report,
+    OnExist
+};
+
+// How a run option takes its value.
+enum class RunValue {
+    None,        // a switch
+    ShortOrLong, // "-i FILE" or "--input=FILE"; a value beginning with "-" is refused
+    Long,        // "--jobs=N" only; a value beginning with "--" is refused
+};
+
+struct RunOption {
+    std::string_view shortName; // upper case; "" when the option has only the long form
+    std::string_view longName;  // upper case
+    RunAction action;
+    RunValue value;
+    std::span<const std::string_view> words{}; // the words the value may be, in the order of their numbers
+};
+
+// The run options in the order the help and the manual list them.
+std::span<const RunOption> runOptions();
+
+// Switches recognised only as the first parameter.
+enum class Switch { Uninstall, Screenshot, Version, Help };
+
+struct FirstSwitch {
+    std::string_view name; // upper case
+    Switch action;
+};
+
+std::span<const FirstSwitch> firstSwitches();
+
 // The parameters are the program's arguments, without the program's own path.
 ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ctx);
 

@@ -73,4 +73,12 @@ std::string_view keywordText(int set, int value) {
     return {};
 }
 
+std::vector<std::string_view> keywordWords(int set) {
+    std::vector<std::string_view> words;
+    if (set < 0 || set >= kKeywordSetCount || !kSets[set].readable) return words;
+    for (const Row& row : kSets[set].rows)
+        words.push_back(row.word);
+    return words;
+}
+
 } // namespace quorlin

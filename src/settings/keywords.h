@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace quorlin {
 
@@ -12,6 +13,10 @@ namespace quorlin {
 std::int8_t keywordValue(int set, std::string_view text);
 // Value to keyword: the first row of the set holding the value; "" when none.
 std::string_view keywordText(int set, int value);
+
+// The words keywordValue reads for a set, in table order; empty for unknown sets and for the
+// sets that only turn numbers into words.
+std::vector<std::string_view> keywordWords(int set);
 
 inline constexpr int kKeywordSetCount = 22;
 

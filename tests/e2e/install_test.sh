@@ -9,3 +9,6 @@ mkdir "$prefix/out"
 cd /
 "$prefix/bin/quorlin" -q -i "$samples" -o "$prefix/out" >/dev/null
 test -f "$prefix/out/nested/deeper/rle-24bit.jpg"
+# The manual page comes along; the Debian documents only go into the package.
+gzip -t "$prefix/share/man/man1/quorlin.1.gz"
+test ! -e "$prefix/share/doc/quorlin/changelog.Debian.gz"
