@@ -5,6 +5,7 @@
 #include "support.h"
 
 #include "engine/drawing.h"
+#include "engine/drawing_layer.h"
 #include "engine/font.h"
 #include "engine/pipeline.h"
 #include "engine/transform.h"
@@ -57,6 +58,7 @@ struct Conversion {
         run.formatId = formatIdentifier("jpg");
         run.saveFlags = saveFlags(settings, "jpg");
         run.automaticDepth = true;
+        run.drawing = &draw::drawingSteps();
         run.watermarkFont = WatermarkFont::create(fontRequest(settings));
         fuzz::check(run.watermarkFont != nullptr, "the watermark font cannot be made");
     }

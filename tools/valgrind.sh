@@ -10,7 +10,7 @@
 #            switched on (about 10 s); without it: that run, a run with the default settings, and
 #            one run per file with the steps on, all with --track-origins (a few minutes)
 # --build D  build folder of a build without sanitizers (default: build-vg); only the binary
-#            and its run module are built there
+#            and its run modules are built there
 #
 # Fails when memcheck reports an error in any run or the program ends with an "Error: " line
 # (status 2; for an empty file named alone that is the expected answer). Status 1, some files not
@@ -35,8 +35,8 @@ bash "$repo/tools/setup.sh" valgrind
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLIN_SANITIZE=OFF >/dev/null
-# The binary loads its run module with dlopen: both are needed.
-cmake --build "$build" -j "$(nproc)" --target quorlin quorlin_run >/dev/null
+# The binary loads a run module with dlopen (the drawing one for runs that draw): all are needed.
+cmake --build "$build" -j "$(nproc)" --target quorlin quorlin_run quorlin_run_drawing >/dev/null
 quorlin="$build/src/quorlin"
 
 work=$(mktemp -d)

@@ -1,8 +1,7 @@
 #include "cli/run.h"
 
 #include "cli/options.h"
-#include "engine/font.h"
-#include "engine/image_watermark.h"
+#include "engine/drawing_steps.h"
 #include "persist/files.h"
 #include "persist/ini.h"
 #include "persist/paths.h"
@@ -249,7 +248,7 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
               std::to_string(s.wmTextXOffset) + "/" + std::to_string(s.wmTextYOffset));
         debug("Watermark rotation: ", std::to_string(s.wmTextRotation));
         debug("Watermark size/mode: ", word(20, s.wmTextSize));
-        run.watermarkFont = WatermarkFont::create(fontRequest(s));
+        if (run.drawing != nullptr) run.watermarkFont = run.drawing->font(s);
         if (!run.watermarkFont) return error("Invalid watermark font");
     }
     if (s.doWatermark == 2) {
@@ -264,7 +263,7 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
         debug("Watermark size/mode: ", word(20, s.wmImageSize));
         if (!hasSize(s.wmImage)) return error("Invalid watermark image");
         // Read once for the whole run; a file that is no picture stamps nothing.
-        run.watermarkPicture = WatermarkPicture::create(s);
+        if (run.drawing != nullptr) run.watermarkPicture = run.drawing->picture(s);
     }
     debug("Filename Mask: ", s.filenameMask);
     debug("File Timestamp: ", word(21, s.fileTimestamp));

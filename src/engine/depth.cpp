@@ -61,4 +61,9 @@ Bitmap convertColourDepth(Bitmap image, int bpp, std::string_view extension) {
     }
 }
 
+Bitmap toTwentyFourBits(Bitmap img) {
+    if (img && FreeImage_GetBPP(img.get()) == 24) return img;
+    return adoptBitmap(FreeImage_ConvertTo24Bits(img.get()));
+}
+
 } // namespace quorlin

@@ -16,4 +16,8 @@ int chooseAutomaticDepth(std::string_view extension, int sourceBpp);
 // Converts to bpp bits per pixel; a bitmap already at that depth is returned as it is.
 Bitmap convertColourDepth(Bitmap image, int bpp, std::string_view extension);
 
+// The bitmap as it is when it has 24 bits per pixel, otherwise converted to 24 bits (the depth
+// the frame and the watermarks are drawn on).
+Bitmap toTwentyFourBits(Bitmap img);
+
 } // namespace quorlin

@@ -230,11 +230,6 @@ Bitmap toBitmap(const QImage& canvas) {
     return dib;
 }
 
-Bitmap toTwentyFourBits(Bitmap img) {
-    if (img && FreeImage_GetBPP(img.get()) == 24) return img;
-    return adoptBitmap(FreeImage_ConvertTo24Bits(img.get()));
-}
-
 bool compositeAt(FIBITMAP* image, FIBITMAP* layer, int x, int y) {
     if (image == nullptr || layer == nullptr || FreeImage_GetBPP(image) != 24 ||
         FreeImage_GetBPP(layer) != 32)
@@ -264,8 +259,6 @@ bool compositeAt(FIBITMAP* image, FIBITMAP* layer, int x, int y) {
     // Above 255 FreeImage_Paste copies instead of blending.
     return blended && FreeImage_Paste(image, blended.get(), x, y, 256) != FALSE;
 }
-
-bool needsDrawing(const Settings& s) { return s.doFrame == 1 || s.doWatermark == 1 || s.doWatermark == 2; }
 
 DrawingPlatform::DrawingPlatform() {
     if (QCoreApplication::instance() != nullptr) return;

@@ -110,9 +110,6 @@ Picture loadPicture(const std::string& path);
 // The canvas as a 32-bit FreeImage bitmap with straight alpha, the same size and pixels.
 Bitmap toBitmap(const QImage& canvas);
 
-// The bitmap as it is when it has 24 bits per pixel, otherwise converted to 24 bits.
-Bitmap toTwentyFourBits(Bitmap img);
-
 // Blends a 32-bit layer over the rectangle of the 24-bit image whose top-left corner is (x, y),
 // in place, with FreeImage_Composite (an opaque layer, which blends to its own colours, is
 // copied in). FreeImage blends each pixel from its own layer and image pixels only, and a
@@ -120,9 +117,6 @@ Bitmap toTwentyFourBits(Bitmap img);
 // compositing a full-size transparent bitmap holding the layer at (x, y). False when the
 // rectangle does not lie within the image or FreeImage fails.
 bool compositeAt(FIBITMAP* image, FIBITMAP* layer, int x, int y);
-
-// Whether a run with these settings draws: a solid frame or a watermark.
-bool needsDrawing(const Settings& s);
 
 // The Qt application object that fonts and text need, on the offscreen platform so that no
 // display is needed. Makes one when the process has none and ends it with this object; where

@@ -1,6 +1,7 @@
 #include "engine/frame.h"
 
 #include "engine/colour.h"
+#include "engine/depth.h"
 #include "engine/drawing.h"
 
 #include <QPointF>
@@ -117,7 +118,7 @@ QImage frameLayer(const Settings& s, int width, int height, const QRect& window)
 
 Bitmap frame(Bitmap img, const Settings& s, int width, int height) {
     if (s.doFrame == 0) return img;
-    img = draw::toTwentyFourBits(std::move(img));
+    img = toTwentyFourBits(std::move(img));
     if (s.doFrame != 1 || !img) return img;
     // Laid out on another size, the drawing could not be blended with the image.
     if (static_cast<unsigned>(width) != FreeImage_GetWidth(img.get()) ||

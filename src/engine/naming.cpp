@@ -1,32 +1,12 @@
 #include "engine/naming.h"
 
-#include <QString>
+#include "settings/unicode_case.h"
 
 #include <array>
 #include <cstdio>
 
 namespace quorlin {
 namespace {
-
-enum class Case { AsIs, Upper, Lower, Title };
-
-// Unicode case mappings; the program's own names are ASCII, file names may be anything.
-std::string mapCase(std::string_view text, Case c) {
-    if (c == Case::AsIs || text.empty()) return std::string(text);
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    QString mapped;
-    switch (c) {
-    case Case::Upper: mapped = s.toUpper(); break;
-    case Case::Lower: mapped = s.toLower(); break;
-    default: {
-        // The first character (a whole surrogate pair) upper, the rest lower.
-        const qsizetype first = s.at(0).isHighSurrogate() && s.size() > 1 ? 2 : 1;
-        mapped = s.left(first).toUpper() + s.mid(first).toLower();
-    }
-    }
-    const QByteArray utf8 = mapped.toUtf8();
-    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-}
 
 std::string twoDigits(int value) {
     char buf[16];
@@ -44,14 +24,14 @@ struct Placeholder {
 constexpr std::array<Placeholder, 18> kPlaceholders = {{
     {"%filename%", [](const NamingContext& c) { return nameWithoutExtension(c.run.inputPath); }},
     {"%filename[u]%",
-     [](const NamingContext& c) { return mapCase(nameWithoutExtension(c.run.inputPath), Case::Upper); }},
+     [](const NamingContext& c) { return upperCase(nameWithoutExtension(c.run.inputPath)); }},
     {"%filename[l]%",
-     [](const NamingContext& c) { return mapCase(nameWithoutExtension(c.run.inputPath), Case::Lower); }},
+     [](const NamingContext& c) { return lowerCase(nameWithoutExtension(c.run.inputPath)); }},
     {"%filename[t]%",
-     [](const NamingContext& c) { return mapCase(nameWithoutExtension(c.run.inputPath), Case::Title); }},
+     [](const NamingContext& c) { return titleCase(nameWithoutExtension(c.run.inputPath)); }},
     {"%ext%", [](const NamingContext& c) { return c.run.conversionType; }},
-    {"%ext[u]%", [](const NamingContext& c) { return mapCase(c.run.conversionType, Case::Upper); }},
-    {"%ext[t]%", [](const NamingContext& c) { return mapCase(c.run.conversionType, Case::Title); }},
+    {"%ext[u]%", [](const NamingContext& c) { return upperCase(c.run.conversionType); }},
+    {"%ext[t]%", [](const NamingContext& c) { return titleCase(c.run.conversionType); }},
     {"%yyyy%",
      [](const NamingContext& c) {
          char buf[16];
@@ -148,7 +128,7 @@ std::string expandPlaceholder(std::string_view text, std::string_view placeholde
 }
 
 std::string expandMask(std::string_view mask, const NamingContext& ctx) {
-    std::string text = mapCase(mask, Case::Lower);
+    std::string text = lowerCase(mask);
     if (text.empty()) text = "%filename%.%ext%";
     for (const Placeholder& p : kPlaceholders)
         if (text.find(p.text) != std::string::npos) text = expandPlaceholder(text, p.text, ctx);

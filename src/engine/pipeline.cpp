@@ -2,13 +2,12 @@
 
 #include "engine/bitmap.h"
 #include "engine/depth.h"
-#include "engine/frame.h"
+#include "engine/drawing_steps.h"
 #include "engine/naming.h"
 #include "engine/save.h"
 #include "engine/targa.h"
 #include "engine/tone.h"
 #include "engine/transform.h"
-#include "engine/watermark.h"
 
 #include <FreeImage.h>
 
@@ -22,6 +21,17 @@ bool sameFile(const std::string& a, const std::string& b) {
     }, sb{};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The frame and the watermark come from the drawing layer. Without it a step that is on only
+// brings the image to 24 bits, as it does before it draws.
+Bitmap drawOn(Bitmap image, const Settings& s, const RunState& run) {
+    if (run.drawing != nullptr) {
+        image = run.drawing->frame(std::move(image), s, run.outputWidth, run.outputHeight);
+        return run.drawing->watermark(std::move(image), s, run, run.outputWidth, run.outputHeight);
+    }
+    if (s.doFrame != 0 || s.doWatermark != 0) image = toTwentyFourBits(std::move(image));
+    return image;
 }
 
 } // namespace
@@ -45,8 +55,7 @@ PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage) {
         image = correctColours(std::move(image), s);
         image = greyscale(std::move(image), s);
         image = threshold(std::move(image), s);
-        image = frame(std::move(image), s, run.outputWidth, run.outputHeight);
-        image = watermark(std::move(image), s, run, run.outputWidth, run.outputHeight);
+        image = drawOn(std::move(image), s, run);
 
         image = convertColourDepth(std::move(image), run.bpp, run.conversionType);
     }

@@ -1,5 +1,6 @@
 #include "engine/watermark.h"
 
+#include "engine/depth.h"
 #include "engine/drawing.h"
 #include "engine/image_watermark.h"
 #include "engine/naming.h"
@@ -123,7 +124,7 @@ Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placeme
 
 Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, int height) {
     if (s.doWatermark == 0) return img;
-    img = draw::toTwentyFourBits(std::move(img));
+    img = toTwentyFourBits(std::move(img));
     if (!img) return img;
     Bitmap layer;
     Placement placement;

@@ -9,6 +9,7 @@
 
 namespace quorlin {
 
+struct DrawingSteps;
 class WatermarkFont;
 class WatermarkPicture;
 
@@ -39,6 +40,9 @@ struct RunState {
     int onExist = 0;
     int preferencesStartPage = 0;
     int themeReload = 0;
+    // The drawing layer's entry points, attached by a face whose run draws (see needsDrawing);
+    // null for a run that draws nothing, which then never loads the toolkit.
+    const DrawingSteps* drawing = nullptr;
     // The text watermark's font, made by the run before the first file and dropped after the
     // last; null when the run draws no text.
     std::shared_ptr<const WatermarkFont> watermarkFont;

@@ -278,4 +278,6 @@ void resetToDefaults(Settings& s, bool consoleMode, DesktopSize desktop) {
     s.cfg = kConfigLayout;
 }
 
+bool needsDrawing(const Settings& s) { return s.doFrame == 1 || s.doWatermark == 1 || s.doWatermark == 2; }
+
 } // namespace quorlin

@@ -234,6 +234,10 @@ std::int32_t localNowDate();
 // Sets every field to its default. consoleMode clears "Keep Aspect Ratio".
 void resetToDefaults(Settings& s, bool consoleMode, DesktopSize desktop = {});
 
+// Whether a run with these settings draws on its images: a solid frame or a watermark. Only such
+// a run needs the drawing layer, and with it the toolkit.
+bool needsDrawing(const Settings& s);
+
 inline constexpr std::int32_t kConfigLayout = 17;
 inline constexpr int kDefaultWindowWidth = 510;
 inline constexpr int kDefaultWindowHeight = 330;

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# The installed program finds its run module and converts from any folder.
+# The installed program finds its run modules and converts from any folder: a plain run, which
+# loads no toolkit library, and a run that draws a frame and a text watermark.
 set -euo pipefail
 build=$1 samples=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-mkdir "$prefix/out"
+mkdir "$prefix/out" "$prefix/drawn"
 cd /
-"$prefix/bin/quorlin" -q -i "$samples" -o "$prefix/out" >/dev/null
+LD_DEBUG=files "$prefix/bin/quorlin" -q -i "$samples" -o "$prefix/out" >/dev/null 2>"$prefix/trace"
 test -f "$prefix/out/nested/deeper/rle-24bit.jpg"
+grep -q 'file=libfreeimage' "$prefix/trace"
+if grep -E 'file=[^ ]*lib(Qt6|icu)' "$prefix/trace"; then
+    echo "a plain run loaded the toolkit" >&2
+    exit 1
+fi
+"$prefix/bin/quorlin" -q -i "$samples" -o "$prefix/drawn" --fr-solid-left=4 --wm-text=Hi >/dev/null
+test -f "$prefix/drawn/nested/deeper/rle-24bit.jpg"
 # The manual page comes along; the Debian documents only go into the package.
 gzip -t "$prefix/share/man/man1/quorlin.1.gz"
 test ! -e "$prefix/share/doc/quorlin/changelog.Debian.gz"

@@ -1,11 +1,14 @@
 // Frames and watermarks in runs of the real binary: they draw without a display, an unknown font
-// stops the run, and only runs that draw start the toolkit.
+// stops the run, and only runs that draw start or even load the toolkit.
 #include "process.h"
 #include "support/images.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace quorlin::test {
 namespace {
@@ -13,6 +16,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr Rgb kGrey{128, 128, 128};
+
+// The file names of the libraries the dynamic loader opened, from its LD_DEBUG=files trace.
+std::set<std::string> loadedLibraries(const std::string& trace) {
+    std::set<std::string> names;
+    for (std::size_t at = trace.find("file="); at != std::string::npos; at = trace.find("file=", at)) {
+        at += 5;
+        const std::string path = trace.substr(at, trace.find_first_of(" \t\n", at) - at);
+        names.insert(fs::path(path).filename().string());
+    }
+    return names;
+}
 
 class DrawingRunTest : public ::testing::Test {
 protected:
@@ -93,6 +107,51 @@ TEST_F(DrawingRunTest, OnlyRunsThatDrawStartTheToolkit) {
         EXPECT_EQ(r.status, 0) << testing::PrintToString(c.extra);
         EXPECT_EQ(r.err.find("libqoffscreen") != std::string::npos, c.draws)
             << testing::PrintToString(c.extra);
+    }
+}
+
+TEST_F(DrawingRunTest, PlainRunsLoadNoToolkitLibrary) {
+    // What the toolkit and the text stack bring; a run that draws nothing needs none of it.
+    const std::vector<std::string> toolkit = {"libQt6",      "libicu",     "libX11",    "libxcb",
+                                              "libEGL",      "libGL",      "libOpenGL", "libfontconfig",
+                                              "libfreetype", "libharfbuzz"};
+    Options trace;
+    trace.env = {"LD_DEBUG=files"};
+    const struct {
+        std::vector<std::string> extra;
+        bool draws;
+    } cases[] = {
+        {{}, false},
+        // Steps that do not draw, and frame and watermark settings that leave both off.
+        {{"--rotation=90", "--greyscale", "--fr-solid-top-color=FF0000", "--wm-text-padding=4",
+          "--filename-mask=%filename[u]%_%ext[t]%.%ext%"},
+         false},
+        {{"--fr-solid-left=20", "--fr-solid-left-color=FF0000"}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = testing::PrintToString(c.extra);
+        fs::remove_all(dir / "out");
+        fs::create_directory(dir / "out");
+        const Result r = runQuorlin(args(c.extra), trace);
+        EXPECT_EQ(r.status, 0) << name;
+        const std::vector<fs::path> written = filesBelow(dir / "out");
+        ASSERT_EQ(written.size(), 1u) << name;
+        const std::set<std::string> loaded = loadedLibraries(r.err);
+        // The trace itself is there: FreeImage was loaded for the conversion.
+        EXPECT_TRUE(loaded.contains("libfreeimage.so.3")) << name;
+        std::set<std::string> fromToolkit;
+        for (const std::string& lib : loaded)
+            for (const std::string& prefix : toolkit)
+                if (lib.starts_with(prefix)) fromToolkit.insert(lib);
+        EXPECT_EQ(fromToolkit.contains("libQt6Gui.so.6"), c.draws) << name;
+        if (!c.draws) {
+            EXPECT_EQ(fromToolkit, std::set<std::string>{}) << name;
+        }
+        const Bitmap jpg = loadJpeg(dir / "out" / written.front());
+        ASSERT_TRUE(jpg) << name;
+        // The left band where the frame is drawn; the grey middle everywhere.
+        EXPECT_EQ(near(pixelAt(jpg.get(), 5, 60), {255, 0, 0}, 16), c.draws) << name;
+        EXPECT_TRUE(near(pixelAt(jpg.get(), 100, 60), kGrey, 8)) << name;
     }
 }
 
