@@ -223,7 +223,8 @@ void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main) {
         return;
     windowProgress().resetResults();
     ctx.run.inputPath = path;
-    runTask(ctx, main, kExportTexts, static_cast<std::int64_t>(rows.size()),
+    const auto count = static_cast<std::int64_t>(rows.size());
+    runTask(ctx, main, kExportTexts, count,
             [path, rows = std::move(rows)](ProgressState& p) { exportList(path, rows, p); });
 }
 
