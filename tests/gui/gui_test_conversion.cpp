@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -117,7 +118,7 @@ TEST_F(ConversionWindowTest, ChecksRunInOrderAndOpenNoProgressWindow) {
     }
 }
 
-TEST_F(ConversionWindowTest, OneFileEndsWithTheBarFullAndOpensTheOutputFolder) {
+TEST_F(ConversionWindowTest, OneFileEndsWithTheBarFull) {
     addTargas(1);
     outputBox = "  " + out().string() + "  ";
     EndState end;
@@ -206,7 +207,7 @@ class BreakTest : public ConversionWindowTest {
 protected:
     void SetUp() override {
         run.jobs = 1;
-        addTargas(kFiles, std::string(100, 'n'), 300);
+        addTargas(kFiles, std::string(100, 'n'), 500);
     }
     static constexpr int kFiles = 40;
 };
@@ -258,10 +259,22 @@ TEST_F(BreakTest, NoLetsTheRunGoOnAndNoFileStartsWhileAsked) {
         box->button(QMessageBox::No)->click();
         return true;
     });
+    // The title counts finished files while the run goes on.
+    QStringList counters;
+    whenModal([&counters](QWidget* w) {
+        if (w->windowTitle().startsWith("Converting (") && !counters.contains(w->windowTitle()))
+            counters << w->windowTitle();
+        return false;
+    });
     EndState end;
     closeWhenFinished(end);
     gui::runWindowConversion(ctx, main);
     ASSERT_TRUE(end.seen);
+    ASSERT_FALSE(counters.isEmpty());
+    for (const QString& title : counters)
+        EXPECT_TRUE(
+            QRegularExpression(QString("^Converting \\((\\d+)/%1\\)$").arg(kFiles)).match(title).hasMatch())
+            << title.toStdString();
     EXPECT_EQ(startedLater, startedWhenAsked);
     EXPECT_LT(startedWhenAsked, kFiles);
     EXPECT_EQ(end.title, QString("Conversion complete (%1/%1)").arg(kFiles));
