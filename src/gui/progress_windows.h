@@ -7,10 +7,12 @@
 
 #include "i18n/texts.h"
 #include "input/input_list.h"
+#include "progress/progress.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -29,14 +31,26 @@ struct GuiContext {
     InputList& inputs;
 };
 
+// A file dialog to answer: an open-file or a save-file dialog with its title, start path and name
+// filters ("Text Files (*.txt *.lst)"), the first filter selected.
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QString startPath;
+    QStringList filters;
+};
+
 // What the progress windows need from the main window.
 struct MainWindowAccess {
-    QWidget* window = nullptr;                      // owner, disabled while a progress window is open
-    std::function<void(const QString&)> setStatus;  // the status bar text
-    std::function<std::vector<std::string>()> rows; // the file list's rows, in order
-    std::function<QString()> outputFolderText;      // the output folder box's text
-    std::function<int()> conversionTypeIndex;       // item data of the selected output format
+    QWidget* window = nullptr; // owner; its controls are disabled while a progress window is open
+    std::function<void(const QString&)> setStatus;                 // the status bar text
+    std::function<std::vector<std::string>()> rows;                // the file list's rows, in order
+    std::function<QString()> outputFolderText;                     // the output folder box's text
+    std::function<int()> conversionTypeIndex;                      // item data of the selected output format
     std::function<void(const std::string&)> addRecentOutputFolder; // add, then refill the box
+    // Answers a file dialog with the chosen path, empty when cancelled; when empty itself, the
+    // desktop's file dialog is shown.
+    std::function<QString(const FileDialogRequest&)> chooseFile;
 };
 
 // Convert: the checks with their warnings, then the run with its progress window.
@@ -46,8 +60,13 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main);
 void importInputFiles(GuiContext& ctx, const MainWindowAccess& main);
 void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main);
 
-// Imports ctx.run.inputFolder with its subtree (chosen folder, dropped folder).
+// Imports ctx.run.inputFolder with its subtree (chosen folder, dropped folder). The result count
+// is the caller's: it sets windowProgress()'s to 0 before the import (a drop of several folders
+// once before the first), and the status bar shows the count added up since.
 void importFolderWithProgress(GuiContext& ctx, const MainWindowAccess& main);
+
+// The window face's shared progress state, which every progress window follows.
+ProgressState& windowProgress();
 
 // The progress label text shortened to c characters: first k, "...", last k, k = (c - 3) / 2.
 std::string shortenLabel(std::string_view text, int c);

@@ -190,7 +190,7 @@ void InputList::importFolder(RunState& run, ProgressState& progress) {
     std::int32_t sum = 0;
     if (!base.empty()) {
         for (const FolderEntry& entry : listFolder(base)) {
-            if (!progress.running()) break;
+            if (!progress.proceed()) break;
             progress.advance();
             sum += addFolderEntry(*this, base, entry, run);
         }
@@ -204,7 +204,7 @@ void InputList::importList(RunState& run, ProgressState& progress) {
         LineReader reader(fd.get());
         reader.skipByteOrderMark();
         std::string line;
-        while (progress.running() && reader.next(line)) {
+        while (progress.proceed() && reader.next(line)) {
             const std::string path(trimBlanks(line));
             const auto st = statPath(path);
             if (!st) continue;

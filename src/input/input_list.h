@@ -42,8 +42,9 @@ public:
     std::int32_t addFolderTree(const std::string& folder, RunState& run);
 
     // Workers: the folder import reads run.inputFolder, the list import the list file named by
-    // run.inputPath. Both stop between top-level entries (lines) once progress.running() is
-    // false and add the number admitted to the result count.
+    // run.inputPath. Both wait between top-level entries (lines) while the progress state is
+    // held, stop there once it is no longer running, and add the number admitted to the result
+    // count.
     void importFolder(RunState& run, ProgressState& progress);
     void importList(RunState& run, ProgressState& progress);
 

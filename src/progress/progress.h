@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -17,8 +18,31 @@ public:
     // Read by the worker without the lock before each item; cleared to ask it to stop.
     bool running() const { return running_.load(std::memory_order_acquire); }
     void requestStop() {
+        {
+            std::lock_guard guard(lock_);
+            running_.store(false, std::memory_order_release);
+        }
+        released_.notify_all();
+    }
+
+    // A hold keeps workers from taking a new item (the items in hand finish) while the follower
+    // asks whether to stop. Workers call proceed() between items: it waits, without the lock,
+    // while a hold is on and running is set, then answers running().
+    void hold() {
         std::lock_guard guard(lock_);
-        running_.store(false, std::memory_order_release);
+        held_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard guard(lock_);
+            held_ = false;
+        }
+        released_.notify_all();
+    }
+    bool proceed() {
+        std::unique_lock guard(lock_);
+        released_.wait(guard, [this] { return !held_ || !running_.load(std::memory_order_acquire); });
+        return running_.load(std::memory_order_acquire);
     }
 
     // Worker side: each update under the lock.
@@ -30,6 +54,11 @@ public:
     void advance() {
         std::lock_guard guard(lock_);
         ++progressIndex_;
+    }
+    // One more item done, whatever its outcome; items may start in parallel, this counts ends.
+    void finishItem() {
+        std::lock_guard guard(lock_);
+        ++finished_;
     }
     void addResults(std::int32_t count) {
         std::lock_guard guard(lock_);
@@ -45,10 +74,11 @@ public:
         std::int32_t progressIndex;
         std::string currentItem;
         std::int32_t resultCount;
+        std::int32_t finished;
     };
     Snapshot snapshot() const {
         std::lock_guard guard(lock_);
-        return {progressIndex_, currentItem_, resultCount_};
+        return {progressIndex_, currentItem_, resultCount_, finished_};
     }
     std::int32_t resultCount() const { return snapshot().resultCount; }
     void resetResults() { setResults(0); }
@@ -59,13 +89,18 @@ private:
     void begin() {
         std::lock_guard guard(lock_);
         progressIndex_ = 0;
+        finished_ = 0;
+        held_ = false;
         currentItem_.clear();
         running_.store(true, std::memory_order_release);
     }
 
     mutable std::mutex lock_;
+    std::condition_variable released_;
     std::atomic<bool> running_{false};
+    bool held_ = false;
     std::int32_t progressIndex_ = 0;
+    std::int32_t finished_ = 0;
     std::string currentItem_;
     std::int32_t resultCount_ = 0;
 };

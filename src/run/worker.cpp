@@ -175,6 +175,8 @@ private:
 
     void work() {
         for (;;) {
+            // Waits here, between files, while the window asks whether to stop.
+            if (!progress_.proceed()) return;
             Item item;
             {
                 std::lock_guard lock(mutex_);
@@ -278,6 +280,7 @@ private:
             }
         }
         if (ok && !skipped) applyFileTimestamp(s_, file.inputPath, target);
+        progress_.finishItem();
         if (job_.report != nullptr) {
             FileReport& row = (*job_.report)[item.index];
             row.input = file.inputPath;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -80,6 +82,34 @@ TEST_F(WorkerTest, StopDuringAParallelRunFinishesTheFilesInHand) {
     for (std::int32_t i = 0; i < converted; ++i)
         expected.insert(std::filesystem::path(inputs.entries()[i].path).stem().string() + ".jpg");
     EXPECT_EQ(written, expected);
+}
+
+TEST_F(WorkerTest, AHoldKeepsTheNextFileUntilReleaseOrStop) {
+    inputs.addFolderTree((dir / "in").string() + "/", run);
+    // Released, the run goes on with every file; stopped, it ends with the file it had.
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        ProgressState progress;
+        bool held = false;
+        const ConversionJob job{settings, run, inputs, [&](std::string_view line) {
+                                    if (!held && line.starts_with("Processing:")) {
+                                        progress.hold();
+                                        held = true;
+                                    }
+                                }};
+        std::jthread worker =
+            startWorkerForWindow(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+        for (int i = 0; i < 500 && progress.snapshot().finished < 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(progress.snapshot().progressIndex, 1);
+        EXPECT_EQ(progress.snapshot().finished, 1);
+        if (stop) progress.requestStop();
+        progress.release();
+        worker.join();
+        EXPECT_EQ(progress.snapshot().resultCount, stop ? 1 : 3);
+        EXPECT_EQ(progress.snapshot().finished, stop ? 1 : 3);
+    }
 }
 
 TEST_F(WorkerTest, ATinyMemoryBudgetStillConvertsEverything) {

@@ -1,0 +1,309 @@
+// The window's conversion run: the checks before it in their order, the progress window through
+// its end states, the break question, the failed-files list and the worker pool.
+#include "gui/progress_windows.h"
+#include "window_fixture.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <fstream>
+
+namespace quorlin::test {
+namespace {
+
+// What the progress window showed when its OK button became enabled.
+struct EndState {
+    bool seen = false;
+    QString title;
+    QString label;
+    int bar = -1;
+    int barMaximum = -1;
+    bool mainWindowEnabled = true;
+    QStringList failed; // "path|reason"
+};
+
+class ConversionWindowTest : public WindowTest {
+protected:
+    // Reads the finished window, then closes it with OK.
+    void closeWhenFinished(EndState& end) {
+        whenModal([this, &end](QWidget* w) {
+            auto* ok = w->findChild<QPushButton*>("okButton");
+            if (ok == nullptr || !ok->isEnabled()) return false;
+            end.seen = true;
+            end.title = w->windowTitle();
+            end.label = w->findChild<QLabel*>("progressLabel")->text();
+            end.bar = w->findChild<QProgressBar*>("progressBar")->value();
+            end.barMaximum = w->findChild<QProgressBar*>("progressBar")->maximum();
+            end.mainWindowEnabled = fileList.isEnabled();
+            if (auto* list = w->findChild<QTreeWidget*>("failedFiles"))
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    end.failed << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
+            ok->click();
+            return true;
+        });
+    }
+};
+
+TEST_F(ConversionWindowTest, ChecksRunInOrderAndOpenNoProgressWindow) {
+    struct Case {
+        const char* name;
+        int files;
+        std::string outputBox; // "<out>": the output folder, "<missing>": one that does not exist
+        std::int8_t doResize;
+        std::int32_t width, height;
+        std::int8_t doWatermark;
+        std::string expectedText;
+        std::string expectedStatus;
+    };
+    const std::string stopped = "Conversion stopped";
+    const std::vector<Case> cases = {
+        {"empty list before empty folder", 0, "", 0, 0, 0, 0,
+         "No input file(s) found. Please, add valid file(s) and try again!", stopped},
+        {"blank output folder", 1, "   ", 0, 0, 0, 0,
+         "The output folder's field is empty. Please, select existed output folder and try again!", stopped},
+        {"missing folder before resize", 1, "<missing>", 1, 0, 0, 0, "<missing>", stopped},
+        {"width before height", 1, "<out>", 1, 0, 0, 0, "Invalid resize width value!", stopped},
+        {"height 0", 1, "<out>", 1, 500, 0, 0, "Invalid resize height value!", stopped},
+        {"font", 1, "<out>", 0, 0, 0, 1, "Unable to load selected font for a watermark: NoSuchFont",
+         "Preparing..."},
+        {"empty picture", 1, "<out>", 0, 0, 0, 2, "Selected watermark image is invalid/empty!",
+         "Preparing..."},
+    };
+    const std::string missing = (dir / "nope").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inputs.clear();
+        addTargas(c.files);
+        outputBox = c.outputBox == "<missing>" ? missing
+                    : c.outputBox == "<out>"   ? out().string()
+                                               : c.outputBox;
+        settings.doResize = c.doResize;
+        settings.imageWidth = c.width;
+        settings.imageHeight = c.height;
+        settings.doWatermark = c.doWatermark;
+        settings.wmFont = "NoSuchFont";
+        settings.wmImage = "";
+        status.clear();
+        QString box;
+        bool progressWindow = false;
+        whenModal([&](QWidget* w) {
+            if (qobject_cast<QMessageBox*>(w) == nullptr) {
+                progressWindow = true;
+                w->close();
+                return false;
+            }
+            box = qobject_cast<QMessageBox*>(w)->text();
+            EXPECT_EQ(w->windowTitle(), "Warning");
+            EXPECT_EQ(qobject_cast<QMessageBox*>(w)->icon(), QMessageBox::Warning);
+            qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+            return true;
+        });
+        gui::runWindowConversion(ctx, main);
+        // The missing folder is shown with its final "/" on a line of its own.
+        const std::string expected = c.expectedText == "<missing>" ? "\n" + missing + "/\n" : c.expectedText;
+        EXPECT_TRUE(box.contains(QString::fromStdString(expected))) << box.toStdString();
+        ASSERT_FALSE(status.empty());
+        EXPECT_EQ(status.front(), "Preparing...");
+        EXPECT_EQ(status.back(), c.expectedStatus);
+        EXPECT_FALSE(progressWindow);
+        EXPECT_TRUE(recent.empty());
+        EXPECT_TRUE(outputs().empty());
+    }
+}
+
+TEST_F(ConversionWindowTest, OneFileEndsWithTheBarFull) {
+    addTargas(1);
+    outputBox = "  " + out().string() + "  ";
+    EndState end;
+    closeWhenFinished(end);
+    gui::runWindowConversion(ctx, main);
+    ASSERT_TRUE(end.seen);
+    EXPECT_EQ(end.title, "Conversion complete (1/1)");
+    EXPECT_EQ(end.label, "Files converted: 1 of 1");
+    EXPECT_EQ(end.barMaximum, 2);
+    EXPECT_EQ(end.bar, 2);
+    EXPECT_FALSE(end.mainWindowEnabled);
+    EXPECT_TRUE(end.failed.isEmpty());
+    EXPECT_TRUE(fileList.isEnabled());
+    EXPECT_EQ(status, (std::vector<std::string>{"Preparing...", "Converting...", "Conversion complete"}));
+    EXPECT_EQ(recent, std::vector<std::string>{out().string() + "/"});
+    EXPECT_EQ(outputs(), std::vector<std::string>{"img100.jpg"});
+    EXPECT_EQ(inputs.size(), 1u);
+}
+
+// Receives the URLs the desktop would open.
+class UrlSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls << url; }
+};
+
+TEST_F(ConversionWindowTest, TheFinishedWindowOpensTheOutputFolder) {
+    addTargas(1);
+    UrlSink sink;
+    QDesktopServices::setUrlHandler("file", &sink, "open");
+    whenModal([](QWidget* w) {
+        auto* open = w->findChild<QPushButton*>("openOutputFolder");
+        if (open == nullptr) return false;
+        EXPECT_FALSE(open->accessibleName().isEmpty());
+        open->click();
+        w->findChild<QPushButton*>("okButton")->click();
+        return true;
+    });
+    gui::runWindowConversion(ctx, main);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(sink.urls.size(), 1);
+    EXPECT_EQ(sink.urls.front(), QUrl::fromLocalFile(QString::fromStdString(out().string() + "/")));
+}
+
+TEST_F(ConversionWindowTest, FailedFilesAreListedWithTheirReasons) {
+    addTargas(1);
+    const auto broken = in() / "broken.tga";
+    std::ofstream(broken) << "this is no picture";
+    ASSERT_TRUE(inputs.addInputFile(broken.string(), run));
+    addTargas(1, "last");
+    EndState end;
+    closeWhenFinished(end);
+    gui::runWindowConversion(ctx, main);
+    ASSERT_TRUE(end.seen);
+    EXPECT_EQ(end.title, "Conversion complete (3/3)");
+    EXPECT_EQ(end.label, "Files converted: 2 of 3");
+    EXPECT_EQ(end.failed, QStringList{QString::fromStdString(broken.string()) + "|cannot be loaded"});
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"img100.jpg", "last100.jpg"}));
+}
+
+TEST_F(ConversionWindowTest, OneWorkerAndThePoolWriteTheSameFiles) {
+    settings.filenameMask = "%n%_%filename%";
+    addTargas(7);
+    std::vector<std::vector<std::string>> names;
+    for (int jobs : {1, 0}) {
+        SCOPED_TRACE(jobs);
+        std::filesystem::remove_all(out());
+        std::filesystem::create_directory(out());
+        run.jobs = jobs;
+        run.fileCounter = 1;
+        EndState end;
+        closeWhenFinished(end);
+        gui::runWindowConversion(ctx, main);
+        EXPECT_EQ(end.title, "Conversion complete (7/7)");
+        names.push_back(outputs());
+    }
+    EXPECT_EQ(names[0].size(), 7u);
+    EXPECT_EQ(names[0].front(), "00001_img100");
+    EXPECT_EQ(names[0], names[1]);
+}
+
+// A run long enough to be broken: long file names, so the label is shortened too.
+class BreakTest : public ConversionWindowTest {
+protected:
+    void SetUp() override {
+        run.jobs = 1;
+        addTargas(kFiles, std::string(100, 'n'), 500);
+    }
+    static constexpr int kFiles = 40;
+};
+
+TEST_F(BreakTest, YesStopsAfterTheFileInHand) {
+    QString labelWhileAsked; // the file being converted when the window was closed
+    whenModal([&](QWidget* w) {
+        auto* label = w->findChild<QLabel*>("progressLabel");
+        if (label == nullptr || label->text().isEmpty()) return false;
+        labelWhileAsked = label->text();
+        w->close();
+        return true;
+    });
+    answerBox("Do you want to break the conversion?", QMessageBox::Yes);
+    EndState end;
+    closeWhenFinished(end);
+    gui::runWindowConversion(ctx, main);
+    ASSERT_TRUE(end.seen);
+    EXPECT_EQ(end.label, "Conversion stopped");
+    EXPECT_TRUE(end.title.startsWith("Conversion stopped (")) << end.title.toStdString();
+    EXPECT_EQ(status.back(), "Conversion stopped");
+    EXPECT_LT(end.bar, kFiles + 1);
+    const std::size_t written = outputs().size();
+    EXPECT_GE(written, 1u);
+    EXPECT_LT(written, static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(end.title, QString("Conversion stopped (%1/%2)").arg(written).arg(kFiles));
+    // The long path is shown by its two ends.
+    EXPECT_TRUE(labelWhileAsked.contains("...")) << labelWhileAsked.toStdString();
+    EXPECT_TRUE(labelWhileAsked.endsWith(".tga")) << labelWhileAsked.toStdString();
+    EXPECT_LT(labelWhileAsked.size(), 100);
+}
+
+TEST_F(BreakTest, NoLetsTheRunGoOnAndNoFileStartsWhileAsked) {
+    whenModal([](QWidget* w) {
+        auto* label = w->findChild<QLabel*>("progressLabel");
+        if (label == nullptr || label->text().isEmpty()) return false;
+        w->close();
+        return true;
+    });
+    std::int32_t startedWhenAsked = -1, startedLater = -1;
+    whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr) return false;
+        // The file in hand may finish; none is started while the question is open.
+        QTest::qWait(150);
+        startedWhenAsked = gui::windowProgress().snapshot().progressIndex;
+        QTest::qWait(150);
+        startedLater = gui::windowProgress().snapshot().progressIndex;
+        box->button(QMessageBox::No)->click();
+        return true;
+    });
+    // The title counts finished files while the run goes on.
+    QStringList counters;
+    whenModal([&counters](QWidget* w) {
+        if (w->windowTitle().startsWith("Converting (") && !counters.contains(w->windowTitle()))
+            counters << w->windowTitle();
+        return false;
+    });
+    EndState end;
+    closeWhenFinished(end);
+    gui::runWindowConversion(ctx, main);
+    ASSERT_TRUE(end.seen);
+    ASSERT_FALSE(counters.isEmpty());
+    for (const QString& title : counters)
+        EXPECT_TRUE(
+            QRegularExpression(QString("^Converting \\((\\d+)/%1\\)$").arg(kFiles)).match(title).hasMatch())
+            << title.toStdString();
+    EXPECT_EQ(startedLater, startedWhenAsked);
+    EXPECT_LT(startedWhenAsked, kFiles);
+    EXPECT_EQ(end.title, QString("Conversion complete (%1/%1)").arg(kFiles));
+    EXPECT_EQ(end.label, QString("Files converted: %1 of %1").arg(kFiles));
+    EXPECT_EQ(outputs().size(), static_cast<std::size_t>(kFiles));
+}
+
+TEST(ShortenLabel, KeepsBothEndsOfALongText) {
+    const std::string path120 = "/" + std::string(50, 'a') + "/" + std::string(64, 'b') + ".tga";
+    ASSERT_EQ(path120.size(), 120u);
+    struct Case {
+        std::string text;
+        int c;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {path120, 40, path120.substr(0, 18) + "..." + path120.substr(102)},
+        {"short.tga", 40, "short.tga"},
+        {std::string(40, 'x'), 40, std::string(40, 'x')},
+        {std::string(41, 'x'), 40, std::string(18, 'x') + "..." + std::string(18, 'x')},
+        {"", 0, ""},
+        // Characters, not bytes: "é" is two bytes and is never cut in half.
+        {"/é/é/é/é/é/é/é/é/é/é", 9, "/é/..." + std::string("é/é")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gui::shortenLabel(c.text, c.c), c.expected) << c.text;
+}
+
+} // namespace
+} // namespace quorlin::test
+
+#include "gui_test_conversion.moc"
