@@ -209,7 +209,7 @@ protected:
         run.jobs = 1;
         addTargas(kFiles, std::string(100, 'n'), 500);
     }
-    static constexpr int kFiles = 40;
+    static constexpr int kFiles = 60;
 };
 
 TEST_F(BreakTest, YesStopsAfterTheFileInHand) {
