@@ -539,7 +539,7 @@ PictureStyle handDrawnStyle() {
     s.red = QColor(0xc8, 0x5a, 0x4a);
     s.yellow = QColor(0xf0, 0xc8, 0x5a);
     s.stroke = 1.6;
-    s.wobble = 0.6;
+    s.wobble = 0.4;
     return s;
 }
 
