@@ -267,3 +267,38 @@ TEST(ThemeLoad, HostilePacksAreRefusedCheaply) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShippedPacks, EveryPictureIsProvidedAtEverySize) {
+    const auto packs = scanThemes({QUORLIN_GFX_DIR});
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& p : packs)
+        names.emplace_back(p.key, p.displayName);
+    const std::vector<std::pair<std::string, std::string>> want = {{"contrast", "High Contrast"},
+                                                                   {"handdrawn", "Hand-drawn"}};
+    ASSERT_EQ(names, want);
+
+    for (const auto& pack : packs) {
+        for (int ui = 0; ui < 5; ++ui) {
+            const int side = toolbarIconSize(ui);
+            const ThemeImages builtin;
+            ThemeImages images;
+            std::string theme = pack.key;
+            images.load(theme, packs, kAllImageSets, side);
+            EXPECT_EQ(theme, pack.key);
+            for (auto name : iconNames()) {
+                EXPECT_NE(images.menuIcon(name).cacheKey(), builtin.menuIcon(name).cacheKey()) << name;
+                EXPECT_EQ(images.menuIcon(name).availableSizes(), QList<QSize>{QSize(16, 16)}) << name;
+                EXPECT_EQ(images.toolbarIcon(name).availableSizes(), QList<QSize>{QSize(side, side)})
+                    << pack.key << " " << name << " " << side;
+            }
+            for (auto name : buttonImageNames()) {
+                const int full = name == "Convert" ? 64 : 48;
+                EXPECT_EQ(images.button(name).availableSizes(), QList<QSize>{QSize(full, full)}) << name;
+            }
+        }
+    }
+}
+
+} // namespace
