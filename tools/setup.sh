@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make libfreeimage-dev qt6-base-dev libfontconfig-dev fonts-liberation
-          fonts-dejavu-core libarchive-dev libgtest-dev "$@")
+          fonts-dejavu-core libarchive-dev libgtest-dev appstream desktop-file-utils "$@")
 
 missing=()
 for p in "${packages[@]}"; do
