@@ -17,6 +17,7 @@ expected=(
     share/applications/$id.desktop
     share/metainfo/$id.metainfo.xml
     share/icons/hicolor/scalable/apps/$id.svg
+    share/doc/quorlin/manual.html
 )
 for side in 16 24 32 48 64 128 256 512; do
     expected+=("share/icons/hicolor/${side}x${side}/apps/$id.png")
