@@ -216,7 +216,7 @@ std::vector<std::filesystem::path> themeFolders() {
     auto add = [&](const std::filesystem::path& base) {
         if (base.is_absolute()) folders.push_back(base / "quorlin" / "gfx");
     };
-    if (const std::string data = envValue("XDG_DATA_HOME"); !data.empty())
+    if (const std::filesystem::path data = envValue("XDG_DATA_HOME"); data.is_absolute())
         add(data);
     else if (const std::string home = envValue("HOME"); !home.empty())
         add(std::filesystem::path(home) / ".local" / "share");

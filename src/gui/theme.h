@@ -61,7 +61,7 @@ public:
     QIcon button(std::string_view name) const;
     QIcon menuIcon(std::string_view name) const;
     QIcon toolbarIcon(std::string_view name) const;
-    QPixmap banner() const; // 360 x 40, for the About window
+    QPixmap banner() const; // 360 x 40 device-independent pixels, for the About window
 
 private:
     struct Store;

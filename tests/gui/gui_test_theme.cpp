@@ -107,7 +107,8 @@ TEST(ThemeFolders, XdgOrderThenTheProgramFolder) {
     EXPECT_EQ(folders[3].filename(), "gfx");
     EXPECT_EQ(folders[3].parent_path(), std::filesystem::read_symlink("/proc/self/exe").parent_path());
 
-    ::unsetenv("XDG_DATA_HOME");
+    // A relative XDG_DATA_HOME counts as unset.
+    ::setenv("XDG_DATA_HOME", "relative/data", 1);
     ::unsetenv("XDG_DATA_DIRS");
     ::setenv("HOME", "/home/v", 1);
     folders = themeFolders();
