@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make libfreeimage-dev qt6-base-dev libfontconfig-dev fonts-liberation
-          fonts-dejavu-core libarchive-dev libgtest-dev groff-base man-db "$@")
+          fonts-dejavu-core libarchive-dev libgtest-dev groff-base man-db appstream desktop-file-utils "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ enum ImageSetFlag : unsigned {
     kToolbarIcons = 1u << 2, // theme.cfg [Icons], loaded at the toolbar icon size
     kAllImageSets = kButtonImages | kMenuIcons | kToolbarIcons,
 };
+
+// The image names of the button set and of the icon sets (menu and toolbar share theirs), in
+// the order of the image tables.
+std::span<const std::string_view> buttonImageNames();
+std::span<const std::string_view> iconNames();
 
 // One theme pack found by the scan: its key (file name without ".zip"), display name and file.
 struct ThemePack {
@@ -55,7 +61,7 @@ public:
     QIcon button(std::string_view name) const;
     QIcon menuIcon(std::string_view name) const;
     QIcon toolbarIcon(std::string_view name) const;
-    QPixmap banner() const; // 360 x 40, for the About window
+    QPixmap banner() const; // 360 x 40 device-independent pixels, for the About window
 
 private:
     struct Store;

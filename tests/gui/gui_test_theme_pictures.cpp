@@ -1,0 +1,86 @@
+// The built-in pictures: every image name draws something of its own at every size, at device
+// pixel ratio 2 with twice the pixels, and greyed when disabled.
+#include "gui/theme.h"
+
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace quorlin::gui;
+
+int opaquePixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, y)) > 128;
+    return count;
+}
+
+TEST(BuiltinPictures, EveryNameIsDrawnDistinctlyAtEverySizeAndRatio) {
+    const ThemeImages images;
+    for (int side : {16, 32, 64}) {
+        for (qreal ratio : {1.0, 2.0}) {
+            std::vector<std::pair<std::string, QImage>> drawn;
+            auto check = [&](const std::string& what, const QIcon& icon) {
+                const QPixmap pixmap = icon.pixmap(QSize(side, side), ratio);
+                const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+                EXPECT_EQ(image.size(), QSize(side, side) * ratio) << what << " " << side << " @" << ratio;
+                EXPECT_EQ(pixmap.deviceIndependentSize(), QSizeF(side, side)) << what;
+                EXPECT_GT(opaquePixels(image), image.width() * image.height() / 8) << what << " " << side;
+                for (const auto& [other, picture] : drawn)
+                    EXPECT_NE(image, picture) << what << " looks like " << other << " at " << side;
+                drawn.emplace_back(what, image);
+            };
+            for (auto name : iconNames())
+                check(std::string(name), images.menuIcon(name));
+            // The button pictures are the icons' drawings; they only need to differ among themselves.
+            drawn.clear();
+            for (auto name : buttonImageNames())
+                check("button " + std::string(name), images.button(name));
+        }
+    }
+}
+
+TEST(BuiltinPictures, RatioTwoIsDrawnNotScaled) {
+    const ThemeImages images;
+    for (auto name : iconNames()) {
+        const QImage sharp = images.toolbarIcon(name).pixmap(QSize(16, 16), 2.0).toImage();
+        const QImage blown = images.toolbarIcon(name)
+                                 .pixmap(QSize(16, 16), 1.0)
+                                 .toImage()
+                                 .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_NE(sharp.convertToFormat(QImage::Format_ARGB32), blown.convertToFormat(QImage::Format_ARGB32))
+            << name;
+    }
+}
+
+TEST(BuiltinPictures, DisabledIconsAreGrey) {
+    const ThemeImages images;
+    const QImage image = images.toolbarIcon("Help")
+                             .pixmap(QSize(32, 32), 1.0, QIcon::Disabled)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    bool anyVisible = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << x << "," << y;
+            anyVisible |= qAlpha(c) > 0;
+        }
+    EXPECT_TRUE(anyVisible);
+}
+
+TEST(BuiltinPictures, BannerIs360By40) {
+    const QPixmap banner = ThemeImages().banner();
+    EXPECT_EQ(banner.deviceIndependentSize(), QSizeF(360, 40));
+    const QImage image = banner.toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(opaquePixels(image), image.width() * image.height());
+}
+
+} // namespace
