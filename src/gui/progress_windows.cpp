@@ -217,7 +217,7 @@ void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main) {
     std::string path = chooseFile(main, {true, uiText(ctx.texts.lookup("Dialog", "Export Input Files")),
                                          defaultListFile(ctx.run), listFileFilters(ctx.texts)});
     if (path.empty()) return;
-    if (pathExtension(path).empty()) path += ".txt";
+    if (!pathExtension(path)) path += ".txt";
     if (hasSize(path) &&
         !askWarningQuestion(main.window, ctx.texts, uiText(ctx.texts.lookup("Msg", "Ask overwrite file"))))
         return;
