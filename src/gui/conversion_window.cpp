@@ -5,6 +5,7 @@
 #include "gui/progress_windows.h"
 #include "gui/warning.h"
 
+#include "engine/drawing_layer.h"
 #include "engine/font.h"
 #include "engine/image_watermark.h"
 #include "persist/files.h"
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -95,7 +97,8 @@ public:
         b_ = characterWidth();
         c_ = kLabelWidth / b_;
         windowProgress().resetResults();
-        worker_.emplace(windowProgress(), [this](ProgressState& p) { conversionWorker(job_, p); });
+        worker_ = std::make_unique<FollowedWorker>(windowProgress(),
+                                                   [this](ProgressState& p) { conversionWorker(job_, p); });
         poll_.start(kPollMilliseconds);
         exec();
     }
@@ -224,7 +227,7 @@ private:
     QProgressBar bar_;
     QPushButton ok_;
     QTimer poll_;
-    std::optional<FollowedWorker> worker_;
+    std::unique_ptr<FollowedWorker> worker_;
     std::int32_t shown_ = 0;
     std::string shownItem_;
     int b_ = 7;
@@ -273,15 +276,17 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main) {
     if (s.doResize != 0 && s.imageHeight == 0) return stop(std::string(text("Msg", "Invalid height")));
 
     const WatermarkRelease release{run};
+    // The window face has its application object, so the drawing layer is always at hand.
+    run.drawing = &draw::drawingSteps();
     if (s.doWatermark == 1) {
-        run.watermarkFont = WatermarkFont::create(fontRequest(s));
+        run.watermarkFont = run.drawing->font(s);
         if (!run.watermarkFont) return warn(fillMessage(text("Msg", "Invalid watermark font"), s.wmFont));
     }
     if (s.doWatermark == 2) {
         if (s.wmImage.empty()) return warn(std::string(text("Msg", "Empty watermark image")));
         if (!hasSize(s.wmImage)) return warn(fillMessage(text("Msg", "Invalid watermark image"), s.wmImage));
         // Read once for the whole run; a file that is no picture stamps nothing.
-        run.watermarkPicture = WatermarkPicture::create(s);
+        run.watermarkPicture = run.drawing->picture(s);
     }
 
     run.formatId = formatIdentifier(run.conversionType);

@@ -13,14 +13,14 @@ namespace quorlin::gui {
 class FollowedWorker {
 public:
     FollowedWorker(ProgressState& progress, Worker work)
-        : progress_(progress),
+        : progress_(&progress),
           thread_(startWorkerForWindow(progress, [this, work = std::move(work)](ProgressState& p) {
               work(p);
               ended_.store(true, std::memory_order_release);
           })) {}
     ~FollowedWorker() {
-        progress_.requestStop();
-        progress_.release();
+        progress_->requestStop();
+        progress_->release();
         join();
     }
     FollowedWorker(const FollowedWorker&) = delete;
@@ -32,7 +32,7 @@ public:
     }
 
 private:
-    ProgressState& progress_;
+    ProgressState* progress_;
     std::atomic<bool> ended_{false};
     std::jthread thread_;
 };

@@ -68,7 +68,7 @@ public:
         show();
         MainWindowDisabled disabled(main_.window);
         activateWindow();
-        worker_.emplace(progress_, std::move(work));
+        worker_ = std::make_unique<FollowedWorker>(progress_, std::move(work));
         poll_.start(kPollMilliseconds);
         exec();
     }
@@ -128,7 +128,7 @@ private:
     int maximum_;
     QProgressBar bar_;
     QTimer poll_;
-    std::optional<FollowedWorker> worker_;
+    std::unique_ptr<FollowedWorker> worker_;
     std::int32_t shown_ = 0;
     bool stopped_ = false;
     bool asking_ = false;
