@@ -3,9 +3,10 @@
 # Targa files made from photographs; then one 640x480 file converted by a process of each; then
 # the peak memory of both on one 4000x3000 32-bit file, then the hot-function benchmarks.
 #
-#   bench/run.sh [--reps N] [--one-reps N] [--quick] [--instructions]
+#   bench/run.sh [--reps N] [--one-reps N] [--runs NAME,...] [--quick] [--instructions]
 #
 # --reps N        timed repetitions of every corpus run (default 5; the median counts)
+# --runs NAMES    only these quorlin runs (default, jobs1, resize50, rotate90, frame+text)
 # --one-reps N    timed repetitions of the one-file conversion (default 21)
 # --quick         2 and 5 repetitions (unless given) and short hot-function benchmarks
 # --instructions  also count the instructions of the floor and of one worker on a part of the
@@ -26,6 +27,7 @@ work="$build/bench-out"
 
 reps=""
 one_reps=""
+only=""
 quick=0
 instructions=0
 while (($#)); do
@@ -34,9 +36,11 @@ while (($#)); do
     --reps=*) reps=${1#--reps=}; shift ;;
     --one-reps) one_reps=${2:?--one-reps needs a number}; shift 2 ;;
     --one-reps=*) one_reps=${1#--one-reps=}; shift ;;
+    --runs) only=${2:?--runs needs names}; shift 2 ;;
+    --runs=*) only=${1#--runs=}; shift ;;
     --quick) quick=1; shift ;;
     --instructions) instructions=1; shift ;;
-    -h | --help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -53,6 +57,7 @@ run_options=()
 add_run() {
     local name=$1
     shift
+    [[ -z "$only" || ",$only," == *",$name,"* ]] || return 0
     run_names+=("$name")
     run_options+=("$(printf '%q ' "$@")")
 }
@@ -294,7 +299,9 @@ done
 # --- hot functions ------------------------------------------------------------------------------
 echo "== hot functions"
 rle=$(find "$set_dir" -path '*1920x1080*' -name '*_24rle.tga' | sort | head -n 1)
+large24=$(find "$set_dir" -path '*1920x1080*' -name '*_24.tga' | sort | head -n 1)
+large32=$(find "$set_dir" -path '*1920x1080*' -name '*_32.tga' | sort | head -n 1)
 hot_flags=()
 if ((quick)); then hot_flags+=(--benchmark_min_time=0.05); fi
-"$build/bench/bench_hot" "${hot_flags[@]}" "$rle"
+"$build/bench/bench_hot" "${hot_flags[@]}" "$rle" "$one" "$large24" "$large32" "$rle"
 rm -rf "$work"
