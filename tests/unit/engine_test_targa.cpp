@@ -460,7 +460,7 @@ TEST_F(TargaFileTest, FilesReadOneAfterAnotherSeeOnlyTheirOwnBytes) {
     const ByteVector packets = rle(256, 64);
     const ByteVector small = Tga{.width = 64, .height = 64, .body = noise(64 * 64 * 3, 2)}.bytes();
     const auto cut = [](ByteVector b, std::size_t bytes) {
-        b.resize(b.size() - bytes);
+        b.erase(b.end() - static_cast<std::ptrdiff_t>(bytes), b.end());
         return b;
     };
     const struct {
