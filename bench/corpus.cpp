@@ -1,12 +1,15 @@
 // Makes the benchmark corpus from photographs (any format FreeImage reads). Each photo is cropped
 // to the target aspect around its centre and scaled, then written as Targa in every variant the
 // converter meets in practice: 24-bit, 32-bit with alpha, 24-bit RLE, 8-bit colour-mapped, 8-bit
-// grey and 16-bit (5-5-5), at 1920x1080 and 640x480. The large photo becomes one 4000x3000 32-bit
-// file on its own for the memory measurement.
+// grey and 16-bit (5-5-5), at 1920x1080 and 640x480. At 640x480, where the costs that come once per
+// file weigh most, each photo also gives a detail view: the middle of the centred region at half
+// its width and height, so twice as many small files as large ones. The large photo becomes one
+// 4000x3000 32-bit file on its own for the memory measurement.
 //
 //   bench_corpus OUTPUT_FOLDER LARGE_PHOTO PHOTO...
 //
-// writes OUTPUT_FOLDER/set/WxH/NAME_VARIANT.tga and OUTPUT_FOLDER/large/NAME_4000x3000_32.tga.
+// writes OUTPUT_FOLDER/set/WxH/NAME_VARIANT.tga (NAME-detail_VARIANT.tga for the detail views) and
+// OUTPUT_FOLDER/large/NAME_4000x3000_32.tga.
 // Exit status 1 when a photo cannot be read or a file cannot be written, 2 on wrong usage.
 #include <FreeImage.h>
 
@@ -38,10 +41,11 @@ Bitmap loadPhoto(const fs::path& path) {
     return Bitmap(FreeImage_ConvertTo24Bits(photo.get()));
 }
 
-// The largest centred region of the target's aspect, scaled to the target size.
-Bitmap fit(FIBITMAP* photo, unsigned width, unsigned height) {
+// The largest centred region of the target's aspect, scaled to the target size; zoom 2 takes the
+// middle of that region at half its width and height.
+Bitmap fit(FIBITMAP* photo, unsigned width, unsigned height, int zoom = 1) {
     const double w = FreeImage_GetWidth(photo), h = FreeImage_GetHeight(photo);
-    const double scale = std::min(w / width, h / height);
+    const double scale = std::min(w / width, h / height) / zoom;
     const int cropW = static_cast<int>(std::lround(width * scale));
     const int cropH = static_cast<int>(std::lround(height * scale));
     const int left = (static_cast<int>(w) - cropW) / 2, top = (static_cast<int>(h) - cropH) / 2;
@@ -133,7 +137,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path output = argv[1];
-    constexpr struct { unsigned width, height; } kSizes[] = {{1920, 1080}, {640, 480}};
+    constexpr struct {
+        unsigned width, height;
+        bool detail; // also the detail view
+    } kSizes[] = {{1920, 1080, false}, {640, 480, true}};
 
     bool ok = true;
     std::error_code ec;
@@ -152,8 +159,13 @@ int main(int argc, char** argv) {
         }
         for (const auto size : kSizes) {
             const std::string dims = std::to_string(size.width) + "x" + std::to_string(size.height);
+            const fs::path folder = output / "set" / dims;
+            const std::string name = source.stem().string();
             const Bitmap fitted = fit(photo.get(), size.width, size.height);
-            ok = fitted && writeVariants(fitted.get(), output / "set" / dims, source.stem().string()) && ok;
+            ok = fitted && writeVariants(fitted.get(), folder, name) && ok;
+            if (!size.detail) continue;
+            const Bitmap detail = fit(photo.get(), size.width, size.height, 2);
+            ok = detail && writeVariants(detail.get(), folder, name + "-detail") && ok;
         }
     }
 

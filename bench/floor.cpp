@@ -1,9 +1,12 @@
 // The least any Targa-to-JPEG batch has to do, as the yardstick for quorlin's default run: every
 // .tga/.targa file below a folder (recursively, in sorted order) is loaded by FreeImage, brought
 // to 24 bits unless it is 8-bit (what automatic depth picks for JPEG) and saved as JPEG at
-// quality 95 with 4:4:4 sampling into the same relative place below the output folder. No checks,
-// no temporary files, no naming: only the decode, the conversion and the encode. Exit status 1
-// when any file failed, 2 on wrong usage.
+// quality 95 with 4:4:4 sampling into the same relative place below the output folder. A single
+// file as input is converted into the output folder. No checks, no temporary files, no naming:
+// only the decode, the conversion and the encode. Exit status 1 when any file failed, 2 on wrong
+// usage.
+//
+//   bench_floor INPUT_FOLDER_OR_FILE OUTPUT_FOLDER
 #include <FreeImage.h>
 
 #include <algorithm>
@@ -59,12 +62,14 @@ bool convert(const fs::path& in, const fs::path& out) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_floor INPUT_FOLDER OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: bench_floor INPUT_FOLDER_OR_FILE OUTPUT_FOLDER\n");
         return 2;
     }
-    const fs::path input = argv[1], output = argv[2];
+    const fs::path output = argv[2];
+    const fs::path input = argv[1];
     std::error_code ec;
-    const std::vector<fs::path> files = targaFiles(input, ec);
+    const bool single = fs::is_regular_file(input, ec);
+    const std::vector<fs::path> files = single ? std::vector<fs::path>{input} : targaFiles(input, ec);
     if (ec) {
         std::fprintf(stderr, "bench_floor: cannot list %s: %s\n", input.c_str(), ec.message().c_str());
         return 2;
@@ -72,7 +77,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     fs::path lastFolder;
     for (const fs::path& in : files) {
-        fs::path out = output / in.lexically_relative(input);
+        fs::path out = output / (single ? in.filename() : in.lexically_relative(input));
         out.replace_extension(".jpg");
         if (out.parent_path() != lastFolder) {
             lastFolder = out.parent_path();

@@ -1,8 +1,9 @@
 // Benchmarks of the functions quorlin runs once or more per file outside FreeImage: the Targa
 // check over a whole 1920x1080 RLE file, the expansion of the default file-name mask and the
-// number parser behind every numeric option.
+// number parser behind every numeric option; and for each further file, quorlin's load of it
+// (read, check, decode) beside FreeImage's own load from the path, the floor's.
 //
-//   bench_hot [--benchmark_... flags] [RLE_TARGA_FILE]
+//   bench_hot [--benchmark_... flags] [RLE_TARGA_FILE [TARGA_FILE...]]
 //
 // Without a file the RLE image is made in memory from a noisy gradient, which, like a photo,
 // compresses to mostly literal packets.
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -102,15 +104,44 @@ void BM_ParseNumber(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNumber);
 
+// The file stays in the page cache, so both sides pay the copy out of it but no disk.
+void BM_LoadInputImage(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        const quorlin::Bitmap image = quorlin::loadInputImage(path);
+        if (!image) {
+            state.SkipWithError("quorlin refuses the file");
+            return;
+        }
+    }
+}
+
+void BM_FreeImageLoad(benchmark::State& state, const std::string& path) {
+    for (auto _ : state) {
+        const std::unique_ptr<FIBITMAP, Unload> image(FreeImage_Load(FIF_TARGA, path.c_str(), 0));
+        if (!image) {
+            state.SkipWithError("FreeImage cannot load the file");
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: bench_hot [--benchmark_... flags] [RLE_TARGA_FILE]\n");
+    if (argc > 1 && argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: bench_hot [--benchmark_... flags] [RLE_TARGA_FILE [TARGA_FILE...]]\n");
         return 2;
     }
-    rleFile() = argc == 2 ? readFile(argv[1]) : syntheticRleTarga();
+    for (int i = 2; i < argc; ++i) {
+        // Named with its folder: the corpus has files of one name in each size's folder.
+        const std::filesystem::path file = argv[i];
+        const std::string path = file.string(),
+                          name = (file.parent_path().filename() / file.filename()).string();
+        benchmark::RegisterBenchmark(("BM_LoadInputImage/" + name).c_str(), BM_LoadInputImage, path);
+        benchmark::RegisterBenchmark(("BM_FreeImageLoad/" + name).c_str(), BM_FreeImageLoad, path);
+    }
+    rleFile() = argc >= 2 ? readFile(argv[1]) : syntheticRleTarga();
     if (rleFile().empty()) {
         std::fprintf(stderr, "bench_hot: no RLE Targa file to check\n");
         return 1;

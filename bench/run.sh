@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Times quorlin against bench_floor, the plain FreeImage load/convert/save loop, on a corpus of
-# Targa files made from photographs; then the peak memory of both on one 4000x3000 32-bit file,
-# then the hot-function benchmarks.
+# Targa files made from photographs; then one 640x480 file converted by a process of each; then
+# the peak memory of both on one 4000x3000 32-bit file, then the hot-function benchmarks.
 #
-#   bench/run.sh [--reps N] [--quick]
+#   bench/run.sh [--reps N] [--one-reps N] [--runs NAME,...] [--quick] [--instructions]
 #
-# --reps N   timed repetitions of every run (default 5; the median counts)
-# --quick    2 repetitions (unless --reps is given) and short hot-function benchmarks
+# --reps N        timed repetitions of every corpus run (default 5; the median counts)
+# --runs NAMES    only these quorlin runs (default, jobs1, resize50, rotate90, frame+text)
+# --one-reps N    timed repetitions of the one-file conversion (default 21)
+# --quick         2 and 5 repetitions (unless given) and short hot-function benchmarks
+# --instructions  also count the instructions of the floor and of one worker on a part of the
+#                 corpus with valgrind's callgrind (slow: about two minutes)
 #
 # Builds into build-bench/ (Release). The corpus is made once into bench/.corpus from the photos
-# of a Debian wallpaper package (downloaded with apt-get download, never installed); delete that
-# folder to make it again. Set QUORLIN_BENCH_PHOTOS to a folder of JPEG photos to use those
-# instead: the largest becomes the 4000x3000 file, the next six the corpus.
+# of a Debian wallpaper package (downloaded with apt-get download, never installed); it is made
+# again when its recipe changes, and deleting that folder makes it again too. Set
+# QUORLIN_BENCH_PHOTOS to a folder of JPEG photos to use those instead: the largest becomes the
+# 4000x3000 file, the next thirteen the corpus.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -21,18 +26,29 @@ corpus="$repo/bench/.corpus"
 work="$build/bench-out"
 
 reps=""
+one_reps=""
+only=""
 quick=0
+instructions=0
 while (($#)); do
     case "$1" in
     --reps) reps=${2:?--reps needs a number}; shift 2 ;;
     --reps=*) reps=${1#--reps=}; shift ;;
+    --one-reps) one_reps=${2:?--one-reps needs a number}; shift 2 ;;
+    --one-reps=*) one_reps=${1#--one-reps=}; shift ;;
+    --runs) only=${2:?--runs needs names}; shift 2 ;;
+    --runs=*) only=${1#--runs=}; shift ;;
     --quick) quick=1; shift ;;
-    -h | --help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --instructions) instructions=1; shift ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
     esac
 done
 if [[ -z "$reps" ]]; then reps=$((quick ? 2 : 5)); fi
-[[ "$reps" =~ ^[1-9][0-9]*$ ]] || { echo "--reps needs a positive number" >&2; exit 2; }
+if [[ -z "$one_reps" ]]; then one_reps=$((quick ? 5 : 21)); fi
+for n in "$reps" "$one_reps"; do
+    [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "--reps and --one-reps need a positive number" >&2; exit 2; }
+done
 
 # The quorlin runs, each timed against the same floor: a name, then the extra options after
 # "-q -i CORPUS -o OUT". Add a run with one more add_run line.
@@ -41,6 +57,7 @@ run_options=()
 add_run() {
     local name=$1
     shift
+    [[ -z "$only" || ",$only," == *",$name,"* ]] || return 0
     run_names+=("$name")
     run_options+=("$(printf '%q ' "$@")")
 }
@@ -52,12 +69,18 @@ add_run frame+text --fr-solid-left=20 --fr-solid-right=20 --fr-solid-top=20 --fr
     --fr-solid-top-color=FFFFFF '--wm-text=Velmoran Tarvelin (c) %yyyy% %filename%'
 
 # --- tools and build ----------------------------------------------------------------------------
-if [[ ! -x /usr/bin/time ]] || ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'ok installed'; then
+tools=(time libbenchmark-dev)
+if ((instructions)); then tools+=(valgrind); fi
+missing=()
+for p in "${tools[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
     if ((EUID != 0)); then
-        echo "missing packages: run as root once, or install: time libbenchmark-dev" >&2
+        echo "missing packages: run as root once, or install: ${missing[*]}" >&2
         exit 2
     fi
-    bash "$repo/tools/setup.sh" time libbenchmark-dev
+    bash "$repo/tools/setup.sh" "${missing[@]}"
 fi
 
 echo "== build ($build)"
@@ -67,13 +90,15 @@ quorlin="$build/src/quorlin"
 floor="$build/bench/bench_floor"
 
 # --- corpus -------------------------------------------------------------------------------------
+# Names what make_corpus makes; a corpus made by another recipe is made again.
+recipe="13 photos; 1920x1080 and 640x480 with a detail view at 640x480; 6 variants; 4000x3000"
 make_corpus() {
     local tmp photos=() large
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"; trap - RETURN' RETURN
     if [[ -n "${QUORLIN_BENCH_PHOTOS:-}" ]]; then
         mapfile -t photos < <(find "$QUORLIN_BENCH_PHOTOS" -type f -iname '*.jp*g' -printf '%s %p\n' |
-            sort -rn | head -n 7 | cut -d' ' -f2-)
+            sort -rn | head -n 14 | cut -d' ' -f2-)
         large=${photos[0]}
         photos=("${photos[@]:1}")
     else
@@ -84,21 +109,33 @@ make_corpus() {
         local dir="$tmp/pkg/usr/share/backgrounds/mate"
         # Camera photographs with fine detail, from several cameras.
         large="$dir/abstract/Elephants_5640x3172.jpg"
-        for name in Blinds Dune Storm Wood RainDrops YellowFlower; do
+        for name in Aqua Blinds Dune FreshFlower Garden GreenMeadow LadyBird RainDrops Storm TwoWings \
+            Wood YellowFlower; do
             photos+=("$dir/nature/$name.jpg")
         done
+        photos+=("$dir/abstract/Elephants_3840x2160.jpg")
     fi
     ((${#photos[@]} > 0)) || { echo "no photos found for the corpus" >&2; return 1; }
     rm -rf "$corpus.tmp"
     "$build/bench/bench_corpus" "$corpus.tmp" "$large" "${photos[@]}"
+    echo "$recipe" >"$corpus.tmp/recipe"
     rm -rf "$corpus"
     mv "$corpus.tmp" "$corpus"
 }
-if [[ ! -d "$corpus/set" || ! -d "$corpus/large" ]]; then make_corpus; fi
+if [[ ! -d "$corpus/set" || ! -d "$corpus/large" || "$(cat "$corpus/recipe" 2>/dev/null)" != "$recipe" ]]; then
+    make_corpus
+fi
 set_dir="$corpus/set"
 large_dir="$corpus/large"
 files=$(find "$set_dir" -type f -name '*.tga' | wc -l)
-echo "== corpus: $files files, $(du -sm "$set_dir" | cut -f1) MB in $set_dir; $(ls "$large_dir")"
+mpixels=$(for d in "$set_dir"/*x*; do
+    n=$(find "$d" -type f -name '*.tga' | wc -l)
+    IFS=x read -r w h <<<"${d##*/}"
+    echo $((n * w * h))
+done | awk '{t += $1} END {printf "%.0f", t / 1e6}')
+echo "== corpus: $files files ($(for d in "$set_dir"/*x*; do
+    printf '%s of %s, ' "$(find "$d" -type f -name '*.tga' | wc -l)" "${d##*/}"
+done)$mpixels Mpixel), $(du -sm "$set_dir" | cut -f1) MB in $set_dir; $(ls "$large_dir")"
 
 # --- timing -------------------------------------------------------------------------------------
 median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
@@ -112,69 +149,135 @@ quorlin_command() {
 }
 
 # Runs a command into a fresh output folder OUT and prints its wall time and its CPU time (user
-# and system) in milliseconds; fails when the command fails or writes fewer JPEG files than the
-# corpus holds. The CPU time is the steadier figure on a machine that is busy with other work.
-timed() { # OUT COMMAND...
-    local out=$1 report wall user sys written TIMEFORMAT='%3R %3U %3S'
-    shift
+# and system) in milliseconds and its minor page faults; fails when the command fails or writes
+# other than EXPECTED JPEG files. The CPU time is the steadier figure on a machine that is busy
+# with other work. /usr/bin/time, which counts the faults, is around both sides alike.
+timed() { # OUT EXPECTED COMMAND...
+    local out=$1 expected=$2 report wall user sys faults written TIMEFORMAT='%3R %3U %3S'
+    shift 2
     rm -rf "$out"
     mkdir -p "$out"
-    report=$({ time "$@" >/dev/null 2>&3; } 3>&2 2>&1) || { echo "failed: $*" >&2; return 1; }
+    report=$({ time /usr/bin/time -f %R -o "$out.faults" "$@" >/dev/null 2>&3; } 3>&2 2>&1) ||
+        { echo "failed: $*" >&2; return 1; }
     written=$(find "$out" -type f -name '*.jpg' | wc -l)
-    ((written == files)) || { echo "wrote $written of $files files: $*" >&2; return 1; }
+    ((written == expected)) || { echo "wrote $written of $expected files: $*" >&2; return 1; }
     read -r wall user sys <<<"$report"
-    awk -v w="$wall" -v u="$user" -v s="$sys" 'BEGIN {printf "%d %d\n", w * 1000, (u + s) * 1000}'
+    faults=$(tail -n 1 "$out.faults")
+    awk -v w="$wall" -v u="$user" -v s="$sys" -v f="$faults" 'BEGIN {printf "%d %d %d\n", w * 1000, (u + s) * 1000, f}'
 }
 
 # Warm the page cache so that the first repetition reads the corpus as the others do.
 cat "$set_dir"/*/*.tga >/dev/null
 
 # One untimed pass of each, so that the first timed repetition finds libraries and output
-# folders as the later ones do.
-timed "$work/out" "$floor" "$set_dir" "$work/out" >/dev/null
+# folders as the later ones do. The default run's JPEG files must be the floor's, byte for byte.
+timed "$work/floor" "$files" "$floor" "$set_dir" "$work/floor" >/dev/null
 for i in "${!run_names[@]}"; do
     quorlin_command "$i" "$set_dir" "$work/out"
-    timed "$work/out" "${cmd[@]}" >/dev/null
+    timed "$work/out" "$files" "${cmd[@]}" >/dev/null
+    if [[ "${run_names[$i]}" == default ]] && ! diff -r -q "$work/floor" "$work/out" >/dev/null; then
+        echo "the default run's output differs from the floor's:" >&2
+        diff -r -q "$work/floor" "$work/out" | head -n 5 >&2
+        exit 1
+    fi
 done
+rm -rf "$work/floor"
 
 echo "== timing, $reps repetitions, each run alternating with the floor"
-floor_wall=() floor_cpu=()
-declare -A run_wall run_cpu
+floor_wall=() floor_cpu=() floor_faults=()
+declare -A run_wall run_cpu run_faults run_ratio
+time_floor() {
+    local result wall cpu faults
+    result=$(timed "$work/out" "$files" "$floor" "$set_dir" "$work/out")
+    read -r wall cpu faults <<<"$result"
+    floor_wall+=("$wall") floor_cpu+=("$cpu") floor_faults+=("$faults")
+}
 for ((rep = 1; rep <= reps; rep++)); do
     # Odd repetitions time the floor first, even ones last, so neither side always runs first.
-    if ((rep % 2)); then
-        result=$(timed "$work/out" "$floor" "$set_dir" "$work/out")
-        read -r wall cpu <<<"$result"
-        floor_wall+=("$wall") floor_cpu+=("$cpu")
-    fi
+    if ((rep % 2)); then time_floor; fi
+    rep_walls=()
     for i in "${!run_names[@]}"; do
         quorlin_command "$i" "$set_dir" "$work/out"
-        result=$(timed "$work/out" "${cmd[@]}")
-        read -r wall cpu <<<"$result"
-        run_wall[$i]+=" $wall" run_cpu[$i]+=" $cpu"
+        result=$(timed "$work/out" "$files" "${cmd[@]}")
+        read -r wall cpu faults <<<"$result"
+        run_wall[$i]+=" $wall" run_cpu[$i]+=" $cpu" run_faults[$i]+=" $faults"
+        rep_walls+=("$wall")
     done
-    if ((rep % 2 == 0)); then
-        result=$(timed "$work/out" "$floor" "$set_dir" "$work/out")
-        read -r wall cpu <<<"$result"
-        floor_wall+=("$wall") floor_cpu+=("$cpu")
-    fi
+    if ((rep % 2 == 0)); then time_floor; fi
+    # The ratio of each run to the floor of its own repetition: steadier than a ratio of medians
+    # when the machine's load drifts.
+    for i in "${!run_names[@]}"; do
+        run_ratio[$i]+=" $(divide "${rep_walls[$i]}" "${floor_wall[-1]}" %.3f)"
+    done
 done
 
-# NAME WALL_MEDIAN CPU_MEDIAN [RATIOS]
+# NAME WALL_MEDIAN CPU_MEDIAN FAULTS_MEDIAN [TEXT]
 report_line() {
-    printf '%-10s wall %6s ms = %6s ms/file   cpu %6s ms = %6s ms/file%s\n' "$1" "$2" \
-        "$(divide "$2" "$files" %.2f)" "$3" "$(divide "$3" "$files" %.2f)" "${4:-}"
+    printf '%-10s wall %6s ms = %6s ms/file   cpu %6s ms = %6s ms/file   faults %6s%s\n' "$1" "$2" \
+        "$(divide "$2" "$files" %.2f)" "$3" "$(divide "$3" "$files" %.2f)" "$4" "${5:-}"
 }
-echo "(medians over $files files; every repetition's wall times in brackets)"
-fw=$(median "${floor_wall[@]}") fc=$(median "${floor_cpu[@]}")
-report_line floor "$fw" "$fc" "   [${floor_wall[*]}]"
+echo "(medians over $files files; every repetition's wall times in brackets; minor page faults)"
+fw=$(median "${floor_wall[@]}") fc=$(median "${floor_cpu[@]}") ff=$(median "${floor_faults[@]}")
+report_line floor "$fw" "$fc" "$ff" "   [${floor_wall[*]}]"
 for i in "${!run_names[@]}"; do
     read -ra walls <<<"${run_wall[$i]}"
     read -ra cpus <<<"${run_cpu[$i]}"
-    w=$(median "${walls[@]}") c=$(median "${cpus[@]}")
-    report_line "${run_names[$i]}" "$w" "$c" \
-        "   [${walls[*]}]   ratio to floor: wall $(divide "$w" "$fw" %.3f), cpu $(divide "$c" "$fc" %.3f)"
+    read -ra faults <<<"${run_faults[$i]}"
+    read -ra ratios <<<"${run_ratio[$i]}"
+    w=$(median "${walls[@]}") c=$(median "${cpus[@]}") f=$(median "${faults[@]}")
+    report_line "${run_names[$i]}" "$w" "$c" "$f" "   [${walls[*]}]"
+    printf '%-10s ratio to floor: wall %s (paired median %s), cpu %s, faults %s\n' "" \
+        "$(divide "$w" "$fw" %.3f)" "$(median "${ratios[@]}")" "$(divide "$c" "$fc" %.3f)" \
+        "$(divide "$f" "$ff" %.2f)"
 done
+
+# --- one file -----------------------------------------------------------------------------------
+# A whole process for one 640x480 file, where starting up weighs most.
+one=$(find "$set_dir" -path '*640x480*' -name '*_24.tga' ! -name '*-detail_*' | sort | head -n 1)
+echo "== one file: $(basename "$one"), $one_reps repetitions, alternating"
+one_floor=() one_quorlin=() one_ratio=()
+for ((rep = 1; rep <= one_reps; rep++)); do
+    for side in $((rep % 2)) $(((rep + 1) % 2)); do
+        if ((side)); then
+            result=$(timed "$work/one" 1 "$floor" "$one" "$work/one")
+            read -r wall _ <<<"$result"
+            one_floor+=("$wall")
+        else
+            result=$(timed "$work/one" 1 "$quorlin" -q -i "$one" -o "$work/one")
+            read -r wall _ <<<"$result"
+            one_quorlin+=("$wall")
+        fi
+    done
+    one_ratio+=("$(divide "${one_quorlin[-1]}" "${one_floor[-1]}" %.3f)")
+done
+ofw=$(median "${one_floor[@]}") oqw=$(median "${one_quorlin[@]}")
+printf '%-10s wall %6s ms   [%s]\n' floor "$ofw" "${one_floor[*]}"
+printf '%-10s wall %6s ms   [%s]\n' quorlin "$oqw" "${one_quorlin[*]}"
+printf '%-10s ratio to floor: wall %s (paired median %s)\n' "" "$(divide "$oqw" "$ofw" %.3f)" \
+    "$(median "${one_ratio[@]}")"
+
+# --- instructions -------------------------------------------------------------------------------
+if ((instructions)); then
+    # The files of the first photo and of its detail view, both sizes: user-space instructions
+    # only, so page faults and the kernel's copies are not in them.
+    first=$(basename "$one" _24.tga)
+    part="$work/part"
+    rm -rf "$part" && mkdir -p "$part"
+    find "$set_dir" \( -name "${first}_*.tga" -o -name "${first}-detail_*.tga" \) | while read -r f; do
+        cp "$f" "$part/$(basename "$(dirname "$f")")_$(basename "$f")"
+    done
+    part_files=$(find "$part" -name '*.tga' | wc -l)
+    instr() { # COMMAND...: prints the instructions counted by callgrind
+        rm -rf "$work/out" && mkdir -p "$work/out"
+        valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+            awk '/Collected :/ {print $NF}'
+    }
+    fi_=$(instr "$floor" "$part" "$work/out")
+    qi=$(instr "$quorlin" -q --jobs=1 -i "$part" -o "$work/out")
+    echo "== instructions on $part_files files (callgrind)"
+    printf '%-10s %14s\n' floor "$fi_"
+    printf '%-10s %14s   ratio to floor %s\n' jobs1 "$qi" "$(divide "$qi" "$fi_" %.3f)"
+fi
 
 # --- peak memory --------------------------------------------------------------------------------
 peak_mb() { # COMMAND...: prints the peak resident set size in MB
@@ -196,7 +299,9 @@ done
 # --- hot functions ------------------------------------------------------------------------------
 echo "== hot functions"
 rle=$(find "$set_dir" -path '*1920x1080*' -name '*_24rle.tga' | sort | head -n 1)
+large24=$(find "$set_dir" -path '*1920x1080*' -name '*_24.tga' | sort | head -n 1)
+large32=$(find "$set_dir" -path '*1920x1080*' -name '*_32.tga' | sort | head -n 1)
 hot_flags=()
 if ((quick)); then hot_flags+=(--benchmark_min_time=0.05); fi
-"$build/bench/bench_hot" "${hot_flags[@]}" "$rle"
+"$build/bench/bench_hot" "${hot_flags[@]}" "$rle" "$one" "$large24" "$large32" "$rle"
 rm -rf "$work"

@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace quorlin {
 namespace {
@@ -154,8 +155,10 @@ PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& o
         return out;
     }
     // The encoder writes in small pieces; one large buffer turns them into a few system calls.
-    std::vector<char> buffer(1 << 20);
-    std::setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
+    // The thread keeps it for its next file: a fresh one would cost new pages every time.
+    constexpr std::size_t kStreamBufferBytes = std::size_t{1} << 20;
+    thread_local const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kStreamBufferBytes]);
+    if (buffer) std::setvbuf(stream, buffer.get(), _IOFBF, kStreamBufferBytes);
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
     bool ok = FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(fif), dib, &io, stream, flags) != FALSE;
     ok = ok && std::fflush(stream) == 0 && !std::ferror(stream);

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
-#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,14 +130,16 @@ std::string_view checkFooter(Bytes b, unsigned pixelBits) {
 
 TargaCheck refuse(std::string_view reason) { return TargaCheck{reason, 0}; }
 
-// Memory for a whole file; null when there is none. A large buffer gets its own mapping, on huge
-// pages where the kernel offers them and faulted in with one call: taken page by page, the faults
-// on a fresh 48 MB buffer cost over half as much as decoding the image in it.
+// Memory for whole files; null when there is none. Its bytes are never initialised. A large
+// buffer gets its own mapping, on huge pages where the kernel offers them and faulted in with one
+// call: taken page by page, the faults on a fresh 48 MB buffer cost over half as much as decoding
+// the image in it.
 class FileBuffer {
 public:
-    explicit FileBuffer(std::size_t size) : size_(size) {
-        if (size >= kHugePage) {
-            mappingSize_ = (size + kHugePage - 1) / kHugePage * kHugePage + kHugePage;
+    FileBuffer() = default;
+    explicit FileBuffer(std::size_t capacity) : capacity_(capacity) {
+        if (capacity >= kHugePage) {
+            mappingSize_ = (capacity + kHugePage - 1) / kHugePage * kHugePage + kHugePage;
             mapping_ =
                 ::mmap(nullptr, mappingSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (mapping_ == MAP_FAILED) {
@@ -149,67 +150,121 @@ public:
                 (reinterpret_cast<std::uintptr_t>(mapping_) + kHugePage - 1) / kHugePage * kHugePage;
             data_ = reinterpret_cast<std::uint8_t*>(start);
             // Both are hints: without them the buffer is simply faulted in page by page.
-            ::madvise(data_, size, MADV_HUGEPAGE);
-            ::madvise(data_, size, MADV_POPULATE_WRITE); // Linux 5.14 and later
+            ::madvise(data_, capacity, MADV_HUGEPAGE);
+            ::madvise(data_, capacity, MADV_POPULATE_WRITE); // Linux 5.14 and later
         } else {
-            heap_.reset(new (std::nothrow) std::uint8_t[size]);
+            heap_.reset(new (std::nothrow) std::uint8_t[capacity]);
             data_ = heap_.get();
         }
     }
-    FileBuffer(FileBuffer&& other) noexcept
-        : heap_(std::move(other.heap_)), mapping_(std::exchange(other.mapping_, nullptr)),
-          mappingSize_(other.mappingSize_), data_(std::exchange(other.data_, nullptr)), size_(other.size_) {}
-    FileBuffer& operator=(FileBuffer&&) = delete;
+    FileBuffer(FileBuffer&& other) noexcept { swap(other); }
+    FileBuffer& operator=(FileBuffer&& other) noexcept {
+        FileBuffer gone(std::move(other));
+        swap(gone);
+        return *this;
+    }
     ~FileBuffer() {
         if (mapping_ != nullptr) ::munmap(mapping_, mappingSize_);
     }
 
     explicit operator bool() const { return data_ != nullptr; }
     std::uint8_t* data() const { return data_; }
-    std::size_t size() const { return size_; }
-    // A file that shrank while it was read is what was read of it.
-    void shrink(std::size_t size) { size_ = std::min(size_, size); }
-    Bytes view() const { return {data_, size_}; }
+    std::size_t capacity() const { return data_ != nullptr ? capacity_ : 0; }
 
 private:
     static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+    void swap(FileBuffer& other) noexcept {
+        std::swap(heap_, other.heap_);
+        std::swap(mapping_, other.mapping_);
+        std::swap(mappingSize_, other.mappingSize_);
+        std::swap(data_, other.data_);
+        std::swap(capacity_, other.capacity_);
+    }
 
     std::unique_ptr<std::uint8_t[]> heap_;
     void* mapping_ = nullptr;
     std::size_t mappingSize_ = 0;
     std::uint8_t* data_ = nullptr;
-    std::size_t size_;
+    std::size_t capacity_ = 0;
 };
 
-std::optional<FileBuffer> readInputFile(const std::filesystem::path& path) {
+// Files up to this size are read into a buffer that the thread keeps for its next file, so that
+// a batch of them takes no fresh pages and no zeroing per file; a 1920x1080 image at 32 bits fits.
+// A larger file gets a buffer of its own, which goes with it.
+constexpr std::size_t kKeptBufferBytes = std::size_t{16} << 20;
+thread_local FileBuffer keptBuffer;
+
+// The bytes of one input file: in the thread's kept buffer or in one of their own.
+class InputFile {
+public:
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Room for size bytes; false when there is no memory for them.
+    bool reserve(std::size_t size) { return size <= kKeptBufferBytes ? reserveKept(size) : reserveOwn(size); }
+    bool reserveOwn(std::size_t size) {
+        own_ = FileBuffer(size);
+        buffer_ = &own_;
+        size_ = size;
+        return own_.capacity() >= size;
+    }
+    std::uint8_t* data() const { return buffer_->data(); }
+    std::size_t size() const { return size_; }
+    // A file that shrank while it was read is what was read of it.
+    void shrink(std::size_t size) { size_ = std::min(size_, size); }
+    Bytes view() const { return {buffer_->data(), size_}; }
+
+private:
+    bool reserveKept(std::size_t size) {
+        if (keptBuffer.capacity() < size) {
+            // Grown in steps, so that files of rising sizes do not each cost a new buffer; the old
+            // one goes first.
+            const std::size_t grown = std::max(size, std::min(2 * keptBuffer.capacity(), kKeptBufferBytes));
+            keptBuffer = FileBuffer();
+            keptBuffer = FileBuffer(grown);
+        }
+        buffer_ = &keptBuffer;
+        size_ = size;
+        return keptBuffer.capacity() >= size;
+    }
+
+    FileBuffer own_;
+    FileBuffer* buffer_ = &own_;
+    std::size_t size_ = 0;
+};
+
+// Reads the file into input; false when it cannot be read.
+bool readInputFile(const std::filesystem::path& path, InputFile& input) {
     struct stat st {};
     const FileDescriptor fd = openRegularFile(path, &st);
-    if (!fd) return std::nullopt;
-    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return std::nullopt;
-    FileBuffer file(static_cast<std::size_t>(st.st_size));
-    if (!file) return std::nullopt;
+    if (!fd) return false;
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return false;
+    if (!input.reserve(static_cast<std::size_t>(st.st_size))) return false;
     std::size_t done = 0;
-    while (done < file.size()) {
-        const ssize_t got = ::read(fd.get(), file.data() + done, file.size() - done);
+    while (done < input.size()) {
+        const ssize_t got = ::read(fd.get(), input.data() + done, input.size() - done);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
+        if (got < 0) return false;
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
-    file.shrink(done);
-    return file;
+    input.shrink(done);
+    return true;
 }
 
 // The file followed by padding zeros and, when it has one, a copy of its TGA 2.0 footer, so
 // FreeImage still finds the footer at the end and the offsets in it still hold.
-std::optional<FileBuffer> withPadding(const FileBuffer& file, std::size_t padding) {
-    const std::size_t footer = hasFooter(file.view()) ? kFooterBytes : 0;
-    FileBuffer padded(file.size() + padding + footer);
-    if (!padded) return std::nullopt;
+// False when there is no memory for it.
+bool withPadding(Bytes file, std::size_t padding, InputFile& padded) {
+    const std::size_t footer = hasFooter(file) ? kFooterBytes : 0;
+    // Not into the kept buffer: that holds the file.
+    if (!padded.reserveOwn(file.size() + padding + footer)) return false;
     std::memcpy(padded.data(), file.data(), file.size());
     std::memset(padded.data() + file.size(), 0, padding);
     std::memcpy(padded.data() + file.size() + padding, file.data() + file.size() - footer, footer);
-    return padded;
+    return true;
 }
 
 // FreeImage reads the checked bytes through this stream. Its own memory stream copies one item
@@ -325,15 +380,15 @@ TargaCheck checkTarga(Bytes bytes) {
 }
 
 Bitmap loadInputImage(const std::filesystem::path& path) {
-    const std::optional<FileBuffer> file = readInputFile(path);
-    if (!file) return {};
-    const TargaCheck check = checkTarga(file->view());
+    InputFile file;
+    if (!readInputFile(path, file)) return {};
+    const TargaCheck check = checkTarga(file.view());
     if (!check.ok()) return {};
-    if (check.padding == 0) return decode(file->view());
-    const std::optional<FileBuffer> padded = withPadding(*file, check.padding);
+    if (check.padding == 0) return decode(file.view());
+    InputFile padded;
     // The moved footer widens the range FreeImage takes a postage stamp from; check again.
-    if (!padded || !checkTarga(padded->view()).ok()) return {};
-    return decode(padded->view());
+    if (!withPadding(file.view(), check.padding, padded) || !checkTarga(padded.view()).ok()) return {};
+    return decode(padded.view());
 }
 
 } // namespace quorlin

@@ -436,6 +436,60 @@ TEST(TargaCheck, NarrowRleAsksForPaddingUpToOnePixelPerRow) {
     EXPECT_EQ(checkTarga(readBytes(kTgaFolder / "imagers-black_white.tga")).padding, 0u);
 }
 
+// Bytes that differ from pixel to pixel, so that a wrong or stale byte shows in the image.
+ByteVector noise(std::size_t size, std::uint32_t seed) {
+    ByteVector out(size);
+    for (std::uint8_t& b : out) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return out;
+}
+
+// A thread reads its files into memory it keeps from one file to the next; a file must still
+// be judged and decoded on its own bytes alone, whatever a larger file before it left there.
+// The 2400x2400 file is above the size the thread keeps, so it takes memory of its own.
+TEST_F(TargaFileTest, FilesReadOneAfterAnotherSeeOnlyTheirOwnBytes) {
+    const auto rle = [](std::uint16_t width, std::uint16_t height) {
+        ByteVector body;
+        for (unsigned done = 0; done < unsigned{width} * height; done += 128)
+            body = body + ByteVector{0x7F} + noise(128 * 3, done);
+        return Tga{.type = 10, .width = width, .height = height, .body = body}.bytes();
+    };
+    const ByteVector large = Tga{.width = 2400, .height = 2400, .body = noise(2400 * 2400 * 3, 1)}.bytes();
+    const ByteVector packets = rle(256, 64);
+    const ByteVector small = Tga{.width = 64, .height = 64, .body = noise(64 * 64 * 3, 2)}.bytes();
+    const auto cut = [](ByteVector b, std::size_t bytes) {
+        b.erase(b.end() - static_cast<std::ptrdiff_t>(bytes), b.end());
+        return b;
+    };
+    const struct {
+        const char* name;
+        ByteVector bytes;
+        bool loads;
+    } kSteps[] = {
+        {"packets", packets, true},
+        {"packets, last packet cut short", cut(packets, 100), false},
+        {"large", large, true},
+        {"small, one byte short", cut(small, 1), false},
+        {"packets again", packets, true},
+        {"small", small, true},
+        {"large, one row short", cut(large, 2400 * 3), false},
+    };
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        const fs::path path = dir / "step.tga";
+        writeBytes(path, step.bytes);
+        const Bitmap image = loadInputImage(path);
+        if (!step.loads) {
+            EXPECT_EQ(image, nullptr);
+            continue;
+        }
+        const Bitmap direct = adoptBitmap(FreeImage_Load(FIF_TARGA, path.c_str(), 0));
+        expectSameImage(image.get(), direct.get());
+    }
+}
+
 // Only regular files are read: a FIFO would block the worker and a device may never end.
 TEST_F(TargaFileTest, OnlyRegularFilesAreRead) {
     const fs::path fifo = dir / "x.tga";
