@@ -9,27 +9,39 @@
 namespace quorlin {
 namespace {
 
-std::filesystem::path moduleFile() {
+std::filesystem::path moduleFile(const char* name) {
     std::error_code ec;
     const std::filesystem::path exeDir = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    const std::filesystem::path beside = exeDir / "quorlin-run.so";
+    const std::filesystem::path beside = exeDir / name;
     if (std::filesystem::exists(beside, ec)) return beside;
-    return exeDir / QUORLIN_MODULE_DIR_FROM_BIN / "quorlin-run.so";
+    return exeDir / QUORLIN_MODULE_DIR_FROM_BIN / name;
+}
+
+// The module's entry point, kept loaded until the process ends (the libraries it brings have
+// their own exit work); null after an "Error: " line.
+void* loadEntry(const char* file, const char* entry, const char* what, Console& console) {
+    void* module = ::dlopen(moduleFile(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* symbol = module != nullptr ? ::dlsym(module, entry) : nullptr;
+    if (symbol == nullptr) {
+        const char* why = ::dlerror();
+        console.printLine(std::string("Error: Unable to load the ") + what +
+                          " module: " + (why != nullptr ? why : "unknown reason"));
+    }
+    return symbol;
 }
 
 } // namespace
 
 int runConversionModule(const ConsoleRunHandles& handles) {
-    // Kept loaded until the process ends: the libraries it brings have their own exit work.
-    void* module = ::dlopen(moduleFile().c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto entry = module != nullptr ? reinterpret_cast<RunEntry>(::dlsym(module, kRunEntry)) : nullptr;
-    if (entry == nullptr) {
-        const char* why = ::dlerror();
-        handles.console->printLine(std::string("Error: Unable to load the conversion module: ") +
-                                   (why != nullptr ? why : "unknown reason"));
-        return kExitError;
-    }
-    return entry(&handles);
+    auto entry =
+        reinterpret_cast<RunEntry>(loadEntry("quorlin-run.so", kRunEntry, "conversion", *handles.console));
+    return entry != nullptr ? entry(&handles) : kExitError;
+}
+
+int runWindowModule(const WindowHandles& handles) {
+    auto entry =
+        reinterpret_cast<WindowEntry>(loadEntry("quorlin-gui.so", kWindowEntry, "window", *handles.console));
+    return entry != nullptr ? entry(&handles) : kExitError;
 }
 
 } // namespace quorlin
