@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -121,6 +122,7 @@ void MainWindow::buildCommands() {
         auto* a = new QAction(text("Menu", c.textKey), this);
         a->setObjectName(QStringLiteral("command%1").arg(c.id));
         a->setIcon(images_.menuIcon(c.icon));
+        a->setIconText(a->text()); // buttons keep the full text ("...") as their name
         a->setToolTip(a->text());
         if (!c.shortcut.empty()) {
             a->setShortcut(QKeySequence(qs(c.shortcut), QKeySequence::PortableText));
@@ -175,7 +177,8 @@ void MainWindow::buildToolbars() {
         // The toolbar shows the toolbar picture; the menus keep the menu icon.
         const Command* c = findCommand(id);
         auto* a = new QAction(images_.toolbarIcon(c->icon), action(id)->text(), toolbar_);
-        a->setToolTip(action(id)->text());
+        a->setIconText(a->text());
+        a->setToolTip(a->text());
         a->setEnabled(action(id)->isEnabled());
         connect(a, &QAction::triggered, action(id), &QAction::trigger);
         connect(action(id), &QAction::enabledChanged, a, &QAction::setEnabled);
@@ -202,20 +205,22 @@ void MainWindow::buildPanel() {
     fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
     fileList_->header()->setStretchLastSection(false);
     fileList_->setAccessibleName(text("General", "Filename"));
+    fileList_->header()->setAccessibleName(text("General", "Filename"));
     fileList_->viewport()->installEventFilter(this);
     connect(fileList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!fileList_->selectionModel()->hasSelection()) return;
         popup_->popup(fileList_->viewport()->mapToGlobal(at));
     });
 
+    // Each small toolbar holds one flat button; a bare tool button cannot hide it in an overflow.
     auto smallToolbar = [&](int id, const char* name) {
-        auto* bar = new QToolBar(panel);
-        bar->setObjectName(QLatin1String(name));
-        bar->setIconSize(QSize(16, 16));
-        bar->setMovable(false);
-        bar->setFloatable(false);
-        bar->addAction(action(id));
-        return bar;
+        auto* button = new QToolButton(panel);
+        button->setObjectName(QLatin1String(name));
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setDefaultAction(action(id));
+        return button;
     };
     auto box = [&](const char* name, const QString& labelText, QLabel*& label) {
         label = new QLabel(labelText, panel);

@@ -26,6 +26,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QTreeView;
 
 namespace quorlin::gui {
@@ -126,10 +127,10 @@ private:
     QTreeView* fileList_ = nullptr;
     QLabel* folderLabel_ = nullptr;
     QComboBox* folderBox_ = nullptr;
-    QToolBar* folderTools_ = nullptr;
+    QToolButton* folderTools_ = nullptr;
     QLabel* formatLabel_ = nullptr;
     QComboBox* formatBox_ = nullptr;
-    QToolBar* formatTools_ = nullptr;
+    QToolButton* formatTools_ = nullptr;
     QPushButton* convertButton_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QMenu* popup_ = nullptr;
