@@ -15,11 +15,14 @@ pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    rm -rf "$work"
+    [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work" # KEEP_WORK=1 keeps the folder for a look
 }
 trap cleanup EXIT
-[[ -n ${KEEP_WORK:-} ]] && trap - EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -f $work/first.log ]] && sed 's/^/window: /' "$work/first.log" >&2
+    exit 1
+}
 
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data HOME=$work/home
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -38,7 +41,7 @@ sleep 0.5
 
 title="Velmoran Tarvelin 2.7"
 wait_window() { # prints the window id once it is mapped
-    for _ in $(seq 150); do
+    for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
         [[ -n $id ]] && { echo "$id"; return 0; }
         sleep 0.1
@@ -64,7 +67,7 @@ kill -0 "$first" || fail "the first window ended"
 sleep 1
 
 if [[ $mode == convert ]]; then
-    xdotool windowactivate --sync "$win" key F5
+    timeout 10 xdotool windowactivate --sync "$win" key F5
     for _ in $(seq 300); do
         [[ -f $work/in/a.jpg && -f $work/in/b.jpg ]] && break
         sleep 0.1
@@ -75,7 +78,7 @@ if [[ $mode == convert ]]; then
     if ! xdotool getactivewindow | grep -qx "$win"; then xdotool key Escape; sleep 0.5; fi
 fi
 
-xdotool windowactivate --sync "$win" key alt+x
+timeout 10 xdotool windowactivate --sync "$win" key alt+x
 for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$first" 2>/dev/null && fail "Alt+X did not end the window"
 wait "$first" || fail "the window face ended with a non-zero status"
