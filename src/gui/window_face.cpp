@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -41,6 +42,8 @@ void describeApplication() {
     QApplication::setOrganizationName(qs(product::kMaker));
     QApplication::setApplicationVersion(qs(versionText(product::kVersionNumber)));
     QGuiApplication::setDesktopFileName(qs(product::kAppId));
+    // The program's icon from the desktop's icon theme (installed under hicolor by that id).
+    QApplication::setWindowIcon(QIcon::fromTheme(qs(product::kAppId)));
 }
 
 DesktopSize desktopSize() {
