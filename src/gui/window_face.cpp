@@ -145,7 +145,7 @@ bool saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const 
 
     ThemeImages images;
     loadImages(settings, images);
-    run.runMode = "T";
+    run.runMode.assign(1, 'T');
     settings.x = 400;
     settings.y = 400;
     settings.width = kDefaultWindowWidth;
