@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real window under Xvfb with openbox: start without arguments, hand files over with a
 # second start ("--add"), convert with F5 (when asked to), quit with Alt+X, then check the
-# outputs and the saved config.ini. Also screenshot mode's two files. Skips (77) when Xvfb,
-# openbox or xdotool is missing.
+# outputs and the saved config.ini. Also screenshot mode's two files and the uninstall window.
+# Skips (77) when Xvfb, openbox or xdotool is missing.
 #   window_e2e.sh BINARY TGA_DIR [convert]
 set -euo pipefail
 binary=$(realpath "$1") tgadir=$(realpath "$2") mode=${3:-}
@@ -94,4 +94,12 @@ mkdir "$work/shots"
 "$binary" -T "$work/shots" || fail "-T did not end with 0"
 [[ -s $work/shots/quorlin1.jpg && -s $work/shots/quorlin1x.jpg ]] || fail "-T did not write both pictures"
 [[ $(head -c 2 "$work/shots/quorlin1.jpg" | od -An -tx1 | tr -d ' ') == ffd8 ]] || fail "quorlin1.jpg is no JPEG"
+# The uninstall window ends with 0 when it is closed, opening nothing.
+"$binary" -U >"$work/uninstall.log" 2>&1 &
+uninstall=$!
+pids+=($uninstall)
+uwin=$(wait_window "Uninstall") || fail "the uninstall window did not appear"
+timeout 10 xdotool windowactivate --sync "$uwin" key Escape
+for _ in $(seq 100); do kill -0 "$uninstall" 2>/dev/null || break; sleep 0.1; done
+wait "$uninstall" || fail "closing the uninstall window did not end the program with 0"
 echo "window face end to end: ok"
