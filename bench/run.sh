@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times quorlin against bench_floor, the plain FreeImage load/convert/save loop, on a corpus of
 # Targa files made from photographs; then one 640x480 file converted by a process of each; then
-# the peak memory of both on one 4000x3000 32-bit file, then the hot-function benchmarks.
+# the peak memory of both on one 4000x3000 32-bit file, then the hot-function benchmarks and the
+# window's file list with 100 000 rows.
 #
 #   bench/run.sh [--reps N] [--one-reps N] [--runs NAME,...] [--quick] [--instructions]
 #
@@ -85,7 +86,7 @@ fi
 
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORLIN_BENCH=ON -DQUORLIN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quorlin bench_floor bench_corpus bench_hot >/dev/null
+cmake --build "$build" -j "$(nproc)" --target quorlin bench_floor bench_corpus bench_hot bench_window >/dev/null
 quorlin="$build/src/quorlin"
 floor="$build/bench/bench_floor"
 
@@ -304,4 +305,6 @@ large32=$(find "$set_dir" -path '*1920x1080*' -name '*_32.tga' | sort | head -n 
 hot_flags=()
 if ((quick)); then hot_flags+=(--benchmark_min_time=0.05); fi
 "$build/bench/bench_hot" "${hot_flags[@]}" "$rle" "$one" "$large24" "$large32" "$rle"
+echo "== window file list"
+"$build/bench/bench_window" "${hot_flags[@]}"
 rm -rf "$work"

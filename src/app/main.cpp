@@ -8,8 +8,27 @@
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+namespace {
+
+// "--add PATHS": the desktop's "Open With" starts the window face with files to add.
+constexpr std::string_view kAddSwitch = "--add";
+
+std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    for (const std::string& p : paths) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(p, ec);
+        out.push_back(ec ? p : full.lexically_normal().string());
+    }
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace quorlin;
@@ -18,7 +37,13 @@ int main(int argc, char** argv) {
     static TextTable texts;
     TerminalConsole console;
 
-    const std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> params(argv + (argc > 0 ? 1 : 0), argv + argc);
+    std::vector<std::string> addPaths;
+    if (!params.empty() && params.front() == kAddSwitch) {
+        addPaths = absolutePaths({params.begin() + 1, params.end()});
+        params.clear();
+    }
+
     auto convert = [&](bool quiet) {
         return runConversionModule({&settings, &run, &texts, &console, quiet});
     };
@@ -26,11 +51,25 @@ int main(int argc, char** argv) {
         runConsole(params, {settings, run, texts, console, convert, programName()});
     if (outcome.next == ConsoleOutcome::Next::Exit) endProcess(outcome.status);
 
-    // The window face, the uninstall window and screenshot mode are not part of this build yet.
+    WindowHandles window{WindowHandles::Mode::Window, &settings, &run, &texts, &console, {}, {}, {},
+                         argc > 0 ? argv[0] : nullptr};
+    if (outcome.next == ConsoleOutcome::Next::UninstallWindow) {
+        window.mode = WindowHandles::Mode::Uninstall;
+        endProcess(runWindowModule(window));
+    }
+    if (outcome.next == ConsoleOutcome::Next::ScreenshotMode) {
+        window.mode = WindowHandles::Mode::Screenshot;
+        window.folder = outcome.folder;
+        endProcess(runWindowModule(window));
+    }
+
+    // Only the window face is single: a later start hands its paths over and ends silently.
     InstanceLock lock;
-    if (!lock.held()) endProcess(kExitOk);
-    console.printLine("The window face of " + displayTitle() +
-                      " is not available in this build yet; "
-                      "run it with -i to convert files, or with --help.");
-    endProcess(kExitOk);
+    if (!lock.held()) {
+        handToRunningWindow(addPaths);
+        endProcess(kExitOk);
+    }
+    window.addPaths = std::move(addPaths);
+    window.socketPath = instanceSocketPath();
+    endProcess(runWindowModule(window));
 }

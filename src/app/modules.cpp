@@ -17,20 +17,31 @@ std::filesystem::path moduleFile(const char* name) {
     return exeDir / QUORLIN_MODULE_DIR_FROM_BIN / name;
 }
 
+// The module's entry point, kept loaded until the process ends (the libraries it brings have
+// their own exit work); null after an "Error: " line.
+void* loadEntry(const char* file, const char* entry, const char* what, Console& console) {
+    void* module = ::dlopen(moduleFile(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* symbol = module != nullptr ? ::dlsym(module, entry) : nullptr;
+    if (symbol == nullptr) {
+        const char* why = ::dlerror();
+        console.printLine(std::string("Error: Unable to load the ") + what +
+                          " module: " + (why != nullptr ? why : "unknown reason"));
+    }
+    return symbol;
+}
+
 } // namespace
 
 int runConversionModule(const ConsoleRunHandles& handles) {
-    // Kept loaded until the process ends: the libraries it brings have their own exit work.
     const char* name = needsDrawing(*handles.settings) ? kDrawingRunModule : kPlainRunModule;
-    void* module = ::dlopen(moduleFile(name).c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto entry = module != nullptr ? reinterpret_cast<RunEntry>(::dlsym(module, kRunEntry)) : nullptr;
-    if (entry == nullptr) {
-        const char* why = ::dlerror();
-        handles.console->printLine(std::string("Error: Unable to load the conversion module: ") +
-                                   (why != nullptr ? why : "unknown reason"));
-        return kExitError;
-    }
-    return entry(&handles);
+    auto entry = reinterpret_cast<RunEntry>(loadEntry(name, kRunEntry, "conversion", *handles.console));
+    return entry != nullptr ? entry(&handles) : kExitError;
+}
+
+int runWindowModule(const WindowHandles& handles) {
+    auto entry =
+        reinterpret_cast<WindowEntry>(loadEntry("quorlin-gui.so", kWindowEntry, "window", *handles.console));
+    return entry != nullptr ? entry(&handles) : kExitError;
 }
 
 } // namespace quorlin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quorlin {
 
@@ -20,6 +21,13 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Where the running window listens for later starts: beside the lock file.
+std::string instanceSocketPath();
+
+// Asks the window that holds the lock to come to the front and add the paths (absolute ones)
+// as if they were dropped on it. False when no window answers within a few seconds.
+bool handToRunningWindow(const std::vector<std::string>& paths);
 
 // The executable's file name without its extension.
 std::string programName();

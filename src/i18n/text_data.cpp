@@ -79,6 +79,7 @@ constexpr TextEntry kMsgTexts[] = {
     {"Ask break export", "Do you want to break the export?"},
     {"Ask break conversion", "Do you want to break the conversion?"},
     {"Empty extensions", "Please, fill all required fields and try again!"},
+    {"Not a local file", "Not a local file, not added: %s1%"},
 };
 
 constexpr TextEntry kDialogTexts[] = {

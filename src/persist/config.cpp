@@ -47,6 +47,8 @@ std::string valueText(const Settings& s, const FieldInfo& f) {
 
 std::filesystem::path buildConfigPath() {
     std::filesystem::path path = configHome();
+    // A new account may have no configuration folder yet; it is private to its user.
+    ::mkdir(path.c_str(), 0700);
     for (const char* folder : {"Velmoran", "quorlin"}) {
         path /= folder;
         ::mkdir(path.c_str(), 0777);

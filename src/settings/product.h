@@ -10,7 +10,12 @@ inline constexpr std::string_view kShortName = "quorlin";
 inline constexpr std::string_view kMaker = "Velmoran";
 inline constexpr int kVersionNumber = 270;
 inline constexpr std::string_view kNotice = "Copyright (c) 2024-2026 Velmoran. All rights reserved.";
-inline constexpr std::string_view kWebAddress = "https://velmoran.example.org/quorlin/";
+inline constexpr std::string_view kSiteAddress = "https://velmoran.example.org"; // the maker's web site
+inline constexpr std::string_view kWebAddress = "https://velmoran.example.org/quorlin/"; // the program's page
+inline constexpr std::string_view kSupportMail = "support@velmoran.example.org";
+inline constexpr std::string_view kUninstallPage = "https://velmoran.example.org/quorlin/uninstall/";
+// Reverse-DNS id of the desktop entry, AppStream component and window class.
+inline constexpr std::string_view kAppId = "org.example.velmoran.quorlin";
 inline constexpr std::string_view kDefaultWatermarkText = "Velmoran Tarvelin (c) 2024-2026 Velmoran";
 
 } // namespace quorlin::product

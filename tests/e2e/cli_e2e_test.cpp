@@ -94,18 +94,5 @@ TEST(CommandLine, PauseWaitsForAKeyOnATerminal) {
     EXPECT_NE(r.out.find("Error: Incorrect number of parameters\r\n"), std::string::npos);
 }
 
-TEST(CommandLine, NoInputContinuesToTheWindowFace) {
-    const fs::path runtime = fs::temp_directory_path() / "quorlin-e2e-runtime";
-    fs::create_directories(runtime);
-    Options options;
-    options.env = {"XDG_RUNTIME_DIR=" + runtime.string()};
-    const Result r = runQuorlin({}, options);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(fromUtf16le(r.out).find("window face"), std::string::npos);
-    // A single file name is no option: the window face, nothing converted.
-    EXPECT_EQ(runQuorlin({"photo.tga"}, options).status, 0);
-    fs::remove_all(runtime);
-}
-
 } // namespace
 } // namespace quorlin::test

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed program finds its run modules and converts from any folder: a plain run, which
-# loads no toolkit library, and a run that draws a frame and a text watermark.
+# loads no toolkit library, and a run that draws a frame and a text watermark; it finds its
+# window module too.
 set -euo pipefail
 build=$1 samples=$2
 prefix=$(mktemp -d)
@@ -20,3 +21,8 @@ test -f "$prefix/drawn/nested/deeper/rle-24bit.jpg"
 # The manual page comes along; the Debian documents only go into the package.
 gzip -t "$prefix/share/man/man1/quorlin.1.gz"
 test ! -e "$prefix/share/doc/quorlin/changelog.Debian.gz"
+# The installed window module loads too: screenshot mode draws offscreen without a display.
+mkdir "$prefix/shots"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/quorlin" -T "$prefix/shots"
+test -s "$prefix/shots/quorlin1.jpg"
+test -s "$prefix/shots/quorlin1x.jpg"

@@ -29,7 +29,7 @@ struct EndState {
     QStringList failed; // "path|reason"
 };
 
-class ConversionWindowTest : public WindowTest {
+class ConversionWindowTest : public ActionWindowTest {
 protected:
     // Reads the finished window, then closes it with OK.
     void closeWhenFinished(EndState& end) {

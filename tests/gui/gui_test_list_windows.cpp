@@ -23,7 +23,7 @@ std::string fileBytes(const std::filesystem::path& path) {
     return s.str();
 }
 
-class ListWindowTest : public WindowTest {
+class ListWindowTest : public ActionWindowTest {
 protected:
     ListWindowTest() {
         main.chooseFile = [this](const gui::FileDialogRequest& request) {

@@ -25,9 +25,9 @@
 
 namespace quorlin::test {
 
-class WindowTest : public ::testing::Test {
+class ActionWindowTest : public ::testing::Test {
 protected:
-    WindowTest() {
+    ActionWindowTest() {
         resetToDefaults(settings, false);
         texts.load();
         std::filesystem::create_directories(in());

@@ -215,6 +215,11 @@ TEST_F(TempDir, BuildConfigPathCreatesTheProgramFolders) {
     ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     EXPECT_EQ(buildConfigPath(), dir / "Velmoran" / "quorlin" / "config.ini");
     EXPECT_TRUE(fs::is_directory(dir / "Velmoran" / "quorlin"));
+    // A configuration folder that does not exist yet (a new account) is made too.
+    const fs::path fresh = dir / "fresh";
+    ::setenv("XDG_CONFIG_HOME", fresh.c_str(), 1);
+    EXPECT_EQ(buildConfigPath(), fresh / "Velmoran" / "quorlin" / "config.ini");
+    EXPECT_TRUE(fs::is_directory(fresh / "Velmoran" / "quorlin"));
     if (old != nullptr)
         ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The real window under Xvfb with openbox: start without arguments, hand files over with a
+# second start ("--add"), convert with F5 (when asked to), quit with Alt+X, then check the
+# outputs and the saved config.ini. Also screenshot mode's two files and the uninstall window.
+# Skips (77) when Xvfb, openbox or xdotool is missing.
+#   window_e2e.sh BINARY TGA_DIR [convert]
+set -euo pipefail
+binary=$(realpath "$1") tgadir=$(realpath "$2") mode=${3:-}
+for tool in Xvfb openbox xdotool; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work" # KEEP_WORK=1 keeps the folder for a look
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -f $work/first.log ]] && sed 's/^/window: /' "$work/first.log" >&2
+    exit 1
+}
+
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data HOME=$work/home
+mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+# A free display: Xvfb writes the number it took.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+title="Velmoran Tarvelin 2.7"
+wait_window() { # prints the window id once it is mapped
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Inputs: two Targa files in a folder of their own, so their outputs land beside them.
+mkdir -p "$work/in"
+cp "$tgadir/imagesharp-rgb24_top_left.tga" "$work/in/a.tga"
+cp "$tgadir/kde-rgba.tga" "$work/in/b.tga"
+
+"$binary" >"$work/first.log" 2>&1 &
+first=$!
+pids+=($first)
+win=$(wait_window "$title") || fail "the main window did not appear"
+
+# A second start without arguments ends at once with status 0 and leaves the first running.
+timeout 20 "$binary" || fail "the second start did not end with 0"
+kill -0 "$first" || fail "the first window ended"
+# "--add" hands the files to the running window.
+(cd "$work/in" && timeout 20 "$binary" --add a.tga "$work/in/b.tga") || fail "--add did not end with 0"
+sleep 1
+
+if [[ $mode == convert ]]; then
+    timeout 10 xdotool windowactivate --sync "$win" key F5
+    for _ in $(seq 300); do
+        [[ -f $work/in/a.jpg && -f $work/in/b.jpg ]] && break
+        sleep 0.1
+    done
+    [[ -f $work/in/a.jpg && -f $work/in/b.jpg ]] || fail "the window did not convert both files"
+    # The finished progress window closes itself or on Escape; either way the main window is next.
+    sleep 1.5
+    if ! xdotool getactivewindow | grep -qx "$win"; then xdotool key Escape; sleep 0.5; fi
+fi
+
+timeout 10 xdotool windowactivate --sync "$win" key alt+x
+for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "Alt+X did not end the window"
+wait "$first" || fail "the window face ended with a non-zero status"
+
+config=$XDG_CONFIG_HOME/Velmoran/quorlin/config.ini
+[[ -f $config ]] || fail "config.ini was not written"
+# The first added file chose the output folder, which is now the most recent one.
+tr -d "\r" <"$config" | grep -qx "Recent Out Folders = $work/in/" || fail "the output folder of the first file is not recorded"
+grep -aq "^Width = " "$config" || fail "the window size is not recorded"
+
+# Screenshot mode writes the picture and its thumbnail.
+mkdir "$work/shots"
+"$binary" -T "$work/shots" || fail "-T did not end with 0"
+[[ -s $work/shots/quorlin1.jpg && -s $work/shots/quorlin1x.jpg ]] || fail "-T did not write both pictures"
+[[ $(head -c 2 "$work/shots/quorlin1.jpg" | od -An -tx1 | tr -d ' ') == ffd8 ]] || fail "quorlin1.jpg is no JPEG"
+# The uninstall window ends with 0 when it is closed, opening nothing.
+"$binary" -U >"$work/uninstall.log" 2>&1 &
+uninstall=$!
+pids+=($uninstall)
+uwin=$(wait_window "Uninstall") || fail "the uninstall window did not appear"
+timeout 10 xdotool windowactivate --sync "$uwin" key Escape
+for _ in $(seq 100); do kill -0 "$uninstall" 2>/dev/null || break; sleep 0.1; done
+wait "$uninstall" || fail "closing the uninstall window did not end the program with 0"
+echo "window face end to end: ok"

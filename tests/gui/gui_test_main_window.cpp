@@ -1,0 +1,294 @@
+// The main window: layout, Delete / Copy / Select All with their selection and focus rules,
+// the recent output folders, the output folder taken from the first file, drops, dialogs' start
+// folders and filters, and rows arriving in batches from a worker.
+#include "main_window_fixture.h"
+
+#include "gui/commands.h"
+#include "gui/window_rules.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include <thread>
+
+namespace quorlin::gui::test {
+namespace {
+
+TEST_F(WindowTest, LayoutTableAtEverySize) {
+    MainWindow& w = open();
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{510, 330}, Case{800, 600}, Case{1200, 500}}) {
+        w.resize(c.width, c.height);
+        QApplication::processEvents();
+        const int a = w.centralWidget()->height();
+        EXPECT_EQ(w.fileList()->geometry(), QRect(10, 10, c.width - 130, a - 109)) << c.width;
+        EXPECT_EQ(w.fileList()->columnWidth(0), c.width - 160);
+        EXPECT_EQ(w.folderBox()->geometry(), QRect(10, a - 79, c.width - 130, 21));
+        EXPECT_EQ(w.formatBox()->geometry(), QRect(10, a - 39, c.width - 130, 21));
+        EXPECT_EQ(w.convertButton()->geometry(), QRect(c.width - 110, 10, 100, 100));
+    }
+    // At the minimum size the list is 380 wide and Convert starts at 400.
+    w.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(510, 330));
+    EXPECT_EQ(w.fileList()->width(), 380);
+    EXPECT_EQ(w.convertButton()->x(), 400);
+}
+
+TEST_F(WindowTest, WindowShowsTitleFormatAndReadyStatus) {
+    MainWindow& w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmoran Tarvelin 2.7"));
+    ASSERT_EQ(w.formatBox()->count(), 1);
+    EXPECT_EQ(w.formatBox()->currentText(), QStringLiteral("JPG (JPEG File Format)"));
+    EXPECT_EQ(w.formatBox()->currentData().toInt(), 0);
+    EXPECT_EQ(w.statusText(), QStringLiteral("Ready"));
+    EXPECT_TRUE(w.folderBox()->currentText().isEmpty());
+}
+
+class FileRows : public WindowTest {
+protected:
+    MainWindow& openWithRows(int n) {
+        MainWindow& w = open();
+        QStringList paths;
+        for (int i = 0; i < n; ++i)
+            paths << QString::fromStdString(file("rows/" + std::to_string(i) + ".tga"));
+        w.addPaths(paths);
+        w.fileList()->setFocus();
+        QApplication::processEvents();
+        return w;
+    }
+    void select(MainWindow& w, std::initializer_list<int> rows) {
+        w.fileList()->clearSelection();
+        for (int r : rows)
+            w.fileList()->selectionModel()->select(w.fileModel().index(r, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    std::vector<int> selected(MainWindow& w) {
+        std::vector<int> rows;
+        for (const QModelIndex& i : w.fileList()->selectionModel()->selectedRows())
+            rows.push_back(i.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+};
+
+TEST_F(FileRows, DeleteRemovesTheSelectedRowsAndSelectsTheNextOne) {
+    struct Case {
+        std::vector<int> selectedRows;
+        int rowsLeft;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {{2, 5}, 6, 4}, // both go; the row now at index 4 is selected
+        {{7}, 7, 6},    // the last row: the new last row
+        {{}, 8, 0},     // nothing selected: only the first row gets selected
+        {{0, 1, 2, 3, 4, 5, 6, 7}, 0, -1},
+    };
+    for (const Case& c : cases) {
+        MainWindow& w = openWithRows(8);
+        const std::vector<std::string> before = w.fileModel().paths();
+        w.fileList()->clearSelection();
+        for (int r : c.selectedRows)
+            w.fileList()->selectionModel()->select(w.fileModel().index(r, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.action(cmd::Delete)->trigger();
+        EXPECT_EQ(w.fileModel().rowCount(), c.rowsLeft);
+        EXPECT_EQ(inputs.size(), std::size_t(c.rowsLeft));
+        for (int r : c.selectedRows)
+            EXPECT_FALSE(inputs.contains(before[std::size_t(r)]));
+        EXPECT_EQ(selected(w), c.selectedAfter < 0 ? std::vector<int>{} : std::vector<int>{c.selectedAfter});
+        window.reset();
+        inputs.clear();
+    }
+    // The rule itself, for the rows of the description and an empty list.
+    EXPECT_EQ(rowAfterDelete(std::vector<int>{2, 5}, 8), 4);
+    EXPECT_EQ(rowAfterDelete(std::vector<int>{}, 0), -1);
+}
+
+TEST_F(FileRows, CopyPutsTheSelectedRowsOnTheClipboard) {
+    MainWindow& w = openWithRows(3);
+    const auto& rows = w.fileModel().paths();
+    select(w, {1});
+    w.action(cmd::Copy)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), rows[1]);
+    select(w, {2, 0});
+    w.action(cmd::Copy)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), rows[0] + "\r\n" + rows[2]);
+}
+
+TEST_F(FileRows, EditCommandsNeedTheFileListFocus) {
+    MainWindow& w = openWithRows(4);
+    select(w, {1});
+    w.formatBox()->setFocus();
+    QApplication::processEvents();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    for (int id : {cmd::Copy, cmd::Delete, cmd::SelectAll})
+        w.action(id)->trigger();
+    EXPECT_EQ(w.fileModel().rowCount(), 4);
+    EXPECT_EQ(selected(w), std::vector<int>{1});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    w.fileList()->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(w.fileList(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selected(w), (std::vector<int>{0, 1, 2, 3}));
+    QTest::keyClick(w.fileList(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(w.fileModel().rowCount(), 0);
+}
+
+TEST_F(FileRows, PopupMenuOnlyWithASelection) {
+    MainWindow& w = openWithRows(2);
+    QWidget* viewport = w.fileList()->viewport();
+    auto rightClick = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(viewport, &event);
+        QApplication::processEvents();
+    };
+    w.fileList()->clearSelection();
+    rightClick();
+    EXPECT_FALSE(w.popupMenu()->isVisible());
+    select(w, {0});
+    rightClick();
+    EXPECT_TRUE(w.popupMenu()->isVisible());
+    w.popupMenu()->hide();
+}
+
+TEST_F(WindowTest, RecentOutputFoldersWithNumberThree) {
+    settings.outFoldersNumber = 3;
+    const std::string a = folder("A"), b = folder("B"), c = folder("C"), bOther = folder("b");
+    settings.recentOutFolders = b + "\t" + a + "\t" + c;
+    MainWindow& w = open();
+    ASSERT_EQ(w.folderBox()->count(), 3);
+    EXPECT_TRUE(w.folderBox()->currentText().isEmpty()); // nothing chosen after New
+
+    settings.recentOutFolders = a + "\t" + b + "\t" + c;
+    folderToChoose = QString::fromStdString(bOther); // B spelled in another case
+    w.selectOutputFolder();
+    EXPECT_EQ(settings.recentOutFolders, bOther + "\t" + a + "\t" + c);
+    EXPECT_EQ(w.folderBox()->currentText().toStdString(), bOther);
+    EXPECT_EQ(run.outputFolder, bOther);
+
+    // A fourth folder pushes the oldest one out; a cancelled requester changes nothing.
+    const std::string d = folder("D");
+    folderToChoose = QString::fromStdString(d);
+    w.selectOutputFolder();
+    EXPECT_EQ(settings.recentOutFolders, d + "\t" + bOther + "\t" + a);
+    folderToChoose.clear();
+    w.selectOutputFolder();
+    EXPECT_EQ(settings.recentOutFolders, d + "\t" + bOther + "\t" + a);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Select Output Folder"));
+    EXPECT_EQ(asked[2].start.toStdString(), dir.string() + "/"); // the folder part of the box's text
+}
+
+TEST(RecentFolders, Rules) {
+    EXPECT_EQ(addRecentFolder("A\tB\tC", "b", 3), "b\tA\tC");
+    EXPECT_EQ(addRecentFolder("A\t\tB\tC", "D", 3), "D\tA\tB");
+    EXPECT_EQ(addRecentFolder("A\tB", "", 3), "A\tB");
+    EXPECT_EQ(addRecentFolder("", "A", 5), "A");
+    EXPECT_EQ(recentFolderEntries(" A \t\tB\tC\tD", 3), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(WindowTest, FirstFileChoosesTheOutputFolder) {
+    MainWindow& w = open();
+    const std::string first = file("one/a.tga");
+    const std::string second = file("two/b.tga");
+    w.addPaths({QString::fromStdString(first), QString::fromStdString(second)});
+    EXPECT_EQ(w.folderBox()->currentText().toStdString(), (dir / "one").string() + "/");
+    EXPECT_EQ(settings.recentOutFolders, (dir / "one").string() + "/");
+    EXPECT_EQ(w.fileModel().paths(), (std::vector<std::string>{first, second}));
+
+    // New empties the list and the choice, and keeps the recent folders.
+    w.newList();
+    EXPECT_EQ(w.fileModel().rowCount(), 0);
+    EXPECT_TRUE(inputs.empty());
+    EXPECT_TRUE(w.folderBox()->currentText().isEmpty());
+    EXPECT_EQ(w.folderBox()->count(), 1);
+}
+
+TEST_F(WindowTest, DropAddsLocalFilesAndReportsOtherUrls) {
+    MainWindow& w = open();
+    const std::string picture = file("drop/p.tga");
+    const std::string text = file("drop/readme.txt");
+    w.dropUrls({QUrl::fromLocalFile(QString::fromStdString(picture)),
+                QUrl::fromLocalFile(QString::fromStdString(text)),
+                QUrl(QStringLiteral("https://example.org/remote.tga"))});
+    EXPECT_EQ(w.fileModel().paths(), std::vector<std::string>{picture});
+    EXPECT_EQ(w.statusText(), QStringLiteral("Not a local file, not added: https://example.org/remote.tga"));
+}
+
+TEST_F(WindowTest, SelectInputFilesUsesFilterStartAndAddsOnlyNewFiles) {
+    MainWindow& w = open();
+    const std::string a = file("in/a.tga"), b = file("in/b.TGA"), c = file("in/c.targa");
+    w.addPaths({QString::fromStdString(a)});
+    run.inputPath = a;
+    filesToChoose = {QString::fromStdString(a), QString::fromStdString(b), QString::fromStdString(c)};
+    EXPECT_TRUE(w.selectInputFiles());
+    EXPECT_EQ(w.fileModel().paths(), (std::vector<std::string>{a, b, c}));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Select Input Files"));
+    EXPECT_EQ(asked[0].start.toStdString(), a);
+    EXPECT_EQ(asked[0].filter,
+              QStringLiteral("All Supported Files (*.tga);;Truevision Targa (*.tga);;All Files (*.*)"));
+    EXPECT_TRUE(run.inputPath.empty());
+    EXPECT_FALSE(w.selectInputFiles()); // all listed already
+}
+
+TEST_F(WindowTest, SelectInputFolderStartsAtTheInputFolderOrTheCurrentInputPath) {
+    MainWindow& w = open();
+    struct Case {
+        std::string inputFolder, inputPath, start;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"/in/", "/list/files.txt", "/in/"},
+        {"", "/list/files.txt", "/list/"},
+    };
+    for (const Case& c : cases) {
+        run.inputFolder = c.inputFolder;
+        run.inputPath = c.inputPath;
+        asked.clear();
+        EXPECT_FALSE(w.selectInputFolder()); // cancelled
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].title, QStringLiteral("Select Input Folder"));
+        EXPECT_EQ(asked[0].start.toStdString(), c.start);
+        EXPECT_EQ(run.inputFolder, c.inputFolder);
+    }
+    folderToChoose = QString::fromStdString(folder("chosen"));
+    EXPECT_TRUE(w.selectInputFolder());
+    EXPECT_EQ(run.inputFolder, (dir / "chosen").string() + "/");
+}
+
+TEST_F(WindowTest, WorkerAdmissionsArriveInOrderInBatches) {
+    MainWindow& w = open();
+    constexpr int kFiles = 3000;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kFiles; ++i)
+        expected.push_back(file("many/" + std::to_string(100000 + i) + ".tga"));
+    QSignalSpy inserted(&w.fileModel(), &QAbstractItemModel::rowsInserted);
+    run.inputFolder = (dir / "many").string() + "/";
+    std::thread worker([&] { inputs.addFolderTree(run.inputFolder, run); });
+    // The window keeps handling events while the worker admits.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.fileModel().rowCount() >= kFiles; }, 20000));
+    worker.join();
+    w.drainAdmitted();
+    EXPECT_EQ(w.fileModel().paths(), expected);
+    EXPECT_LT(inserted.count(), kFiles); // batches, not a signal per row
+    EXPECT_EQ(w.folderBox()->currentText().toStdString(), run.inputFolder);
+}
+
+} // namespace
+} // namespace quorlin::gui::test
