@@ -58,11 +58,6 @@ QLabel* link(QWidget* parent, const QString& shown, const QUrl& target, QRect wh
 
 } // namespace
 
-void showWarning(QWidget* parent, const TextTable& texts, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, textOf(texts, "Msg", "Warning"), text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
 QUrl siteUrl() { return QUrl(qs(product::kSiteAddress)); }
 QUrl homePageUrl() { return QUrl(qs(product::kWebAddress)); }
 QUrl supportMailUrl(std::string_view subject) {

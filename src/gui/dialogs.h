@@ -1,10 +1,11 @@
 // The small windows the main window opens: the input chooser, the Find a File Converter dialog,
-// the About window, the uninstall window, and the shared warning box. Each is a fixed-size
-// modal dialog that owns its controls, placed in device-independent pixels; links are opened
+// the About window and the uninstall window (the shared warning box is in gui/warning.h). Each is a
+// fixed-size modal dialog that owns its controls, placed in device-independent pixels; links are opened
 // through the function the caller passes, so nothing here decides how the desktop opens them.
 #pragma once
 
 #include "gui/theme.h"
+#include "gui/warning.h"
 #include "i18n/texts.h"
 
 #include <QDialog>
@@ -20,9 +21,6 @@ class QPushButton;
 namespace quorlin::gui {
 
 using UrlOpener = std::function<void(const QUrl&)>;
-
-// A message box titled Msg / Warning with a warning icon and an OK button.
-void showWarning(QWidget* parent, const TextTable& texts, const QString& text);
 
 // The two big buttons that lead to adding files or a folder.
 class InputChooser final : public QDialog {

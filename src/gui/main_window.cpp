@@ -444,6 +444,7 @@ bool MainWindow::selectInputFolder() {
         requesters_.chooseFolder(this, text("Dialog", "Select Input Folder"), QString::fromStdString(start));
     if (chosen.isEmpty() || !isFolder(chosen.toStdString())) return false;
     ctx_.run.inputFolder = withTrailingSlash(chosen.toStdString());
+    windowProgress().resetResults();
     importFolderWithProgress(ctx_, access());
     drainAdmitted();
     return true;
@@ -494,6 +495,8 @@ void MainWindow::openAbout() {
 }
 
 void MainWindow::addPaths(const QStringList& paths) {
+    // One count for the whole drop, however many folders it holds.
+    windowProgress().resetResults();
     for (const QString& p : paths) {
         std::string path = p.toStdString();
         if (isFolder(path)) {

@@ -15,7 +15,7 @@ inline constexpr std::string_view kWebAddress = "https://velmoran.example.org/qu
 inline constexpr std::string_view kSupportMail = "support@velmoran.example.org";
 inline constexpr std::string_view kUninstallPage = "https://velmoran.example.org/quorlin/uninstall/";
 // Reverse-DNS id of the desktop entry, AppStream component and window class.
-inline constexpr std::string_view kAppId = "org.example.velmoran.quorlin";
+inline constexpr std::string_view kAppId = "org.velmoran.Quorlin";
 inline constexpr std::string_view kDefaultWatermarkText = "Velmoran Tarvelin (c) 2024-2026 Velmoran";
 
 } // namespace quorlin::product
