@@ -486,16 +486,16 @@ void PreferencesDialog::Impl::fillHistory(Row& r, const std::string& history, co
     auto* list = static_cast<QComboBox*>(r.main);
     list->clear();
     const prefs::Rgb want = prefs::colourFromText(selected);
-    int chosen = 0;
+    int chosen = -1;
     for (const std::string& entry : prefs::splitList(history)) {
         const prefs::Rgb c = prefs::colourFromText(entry);
         const std::string_view nameKey = prefs::colourNameKey(c);
         const QString name =
             nameKey.empty() ? text("Color") + " #" + qs(prefs::colourText(c)) : text(nameKey);
-        if (c == want && chosen == 0 && list->count() > 0) chosen = list->count();
+        if (c == want && chosen < 0) chosen = list->count();
         list->addItem(swatch(c, QSize(16, 16)), name, qs(prefs::colourText(c)));
     }
-    list->setCurrentIndex(list->count() > 0 ? chosen : -1);
+    list->setCurrentIndex(list->count() > 0 ? std::max(chosen, 0) : -1);
 }
 
 void PreferencesDialog::Impl::loadRow(Row& r) {
@@ -539,12 +539,12 @@ void PreferencesDialog::Impl::loadRow(Row& r) {
         std::string& fonts = textField(copy, prefs::historyFieldOf(b));
         if (fonts.empty()) fonts = textField(copy, f);
         list->clear();
-        int chosen = 0;
+        int chosen = -1;
         for (const std::string& font : prefs::splitList(fonts)) {
-            if (font == textField(copy, f) && chosen == 0 && list->count() > 0) chosen = list->count();
+            if (font == textField(copy, f) && chosen < 0) chosen = list->count();
             list->addItem(qs(font));
         }
-        list->setCurrentIndex(list->count() > 0 ? chosen : -1);
+        list->setCurrentIndex(list->count() > 0 ? std::max(chosen, 0) : -1);
         break;
     }
     case Control::Image:

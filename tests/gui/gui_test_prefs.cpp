@@ -443,6 +443,49 @@ TEST_F(Prefs, EveryControlHasItsRowLabelAsNameAndFocusRunsDownThePage) {
     }
 }
 
+TEST_F(Prefs, HistoryListsTrimTheirEntriesAndSelectTheSetting) {
+    const struct {
+        const char* history;
+        const char* colour;
+        int index;
+        int count;
+    } cases[] = {
+        {"FF0000, 00FF00 ,FF0000", "FF0000", 0, 3},
+        {"FF0000, 00ff00 ,FF0000", "00FF00", 1, 3},
+        {"FF0000,,123456", "123456", 1, 2},
+        {"FF0000,00FF00", "0000FF", 0, 2}, // not listed: the first entry
+    };
+    for (const auto& c : cases) {
+        live.wmBackColors = c.history;
+        live.wmBackColor = c.colour;
+        PreferencesDialog d(nullptr, context());
+        auto* list = child<QComboBox>(d, "Watermark/Back Color");
+        EXPECT_EQ(list->count(), c.count) << c.history;
+        EXPECT_EQ(list->currentIndex(), c.index) << c.history;
+    }
+}
+
+TEST(PrefsValues, NumbersColoursAndTextsReadAsTheControlsStoreThem) {
+    const std::pair<const char*, std::int64_t> numbers[] = {{"", 0},
+                                                            {"abc", 0},
+                                                            {"42", 42},
+                                                            {"-7", -7},
+                                                            {"12px", 12},
+                                                            {"99999999999", 2147483647},
+                                                            {"-99999999999", -2147483648}};
+    for (auto [text, want] : numbers)
+        EXPECT_EQ(prefs::numberFromText(text), want) << text;
+    EXPECT_EQ(prefs::colourText(prefs::colourFromText("12ab9F")), "12AB9F");
+    for (const char* black : {"", "FFF", "FFFFFFF", "GG0000"})
+        EXPECT_EQ(prefs::colourText(prefs::colourFromText(black)), "000000") << black;
+    EXPECT_EQ(prefs::cleanText("  a\tb\r\nc  "), "abc");
+    const std::pair<const char*, std::optional<int>> gammas[] = {
+        {"2.2", 220},   {"0.004", 1},       {"0.006", 1},       {"12", 999},
+        {"1.005", 100}, {"", std::nullopt}, {"x", std::nullopt}};
+    for (auto [text, want] : gammas)
+        EXPECT_EQ(prefs::gammaHundredths(text), want) << text;
+}
+
 // Every control's value as text, by object name, for the rows the pages show.
 std::map<QString, QString> controlStates(PreferencesDialog& d) {
     std::map<QString, QString> states;
