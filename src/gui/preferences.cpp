@@ -316,6 +316,7 @@ void PreferencesDialog::Impl::build(PreferencesDialog* dialog) {
 }
 
 void PreferencesDialog::Impl::buildRow(PreferencesDialog* dialog, const Binding& b) {
+    // A panel lives on its page, which is made first.
     if (b.panel != Panel::Page &&
         !containers.contains(std::make_tuple(b.page, Panel::Page, std::string_view())))
         container(dialog, Binding{b.page, Panel::Page, {}, {}, Control::Check, {}, {}});

@@ -183,7 +183,9 @@ QWidget* captioned(QWidget* parent, const QString& caption, ImageView* view) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(caption, box));
+    auto* label = new QLabel(caption, box);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(label);
     layout->addWidget(view, 1);
     return box;
 }
