@@ -34,7 +34,37 @@ Bitmap drawOn(Bitmap image, const Settings& s, const RunState& run) {
     return image;
 }
 
+// The steps that set the output size: rotate and resize, recording the size they give.
+Bitmap toOutputSize(Bitmap image, const Settings& s, RunState& run) {
+    image = rotate(std::move(image), s);
+    const int width = static_cast<int>(FreeImage_GetWidth(image.get()));
+    const int height = static_cast<int>(FreeImage_GetHeight(image.get()));
+    image = resize(std::move(image), s, width, height);
+    // The frame and the watermarks are laid out on this size; no later step changes it.
+    run.outputWidth = static_cast<int>(FreeImage_GetWidth(image.get()));
+    run.outputHeight = static_cast<int>(FreeImage_GetHeight(image.get()));
+    return image;
+}
+
+// The steps after the size is known, ending at the output depth.
+Bitmap finishImage(Bitmap image, const Settings& s, const RunState& run) {
+    image = flip(std::move(image), s);
+    image = correctColours(std::move(image), s);
+    image = greyscale(std::move(image), s);
+    image = threshold(std::move(image), s);
+    image = drawOn(std::move(image), s, run);
+    return convertColourDepth(std::move(image), run.bpp, run.conversionType);
+}
+
 } // namespace
+
+Bitmap processImage(Bitmap image, const Settings& s, RunState& run) {
+    if (!image) return image;
+    run.sourceBpp = static_cast<int>(FreeImage_GetBPP(image.get()));
+    if (run.automaticDepth) run.bpp = chooseAutomaticDepth(run.conversionType, run.sourceBpp);
+    image = toOutputSize(std::move(image), s, run);
+    return finishImage(std::move(image), s, run);
+}
 
 PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage) {
     PreparedFile prepared{FileResult::NotLoaded, {}};
@@ -43,22 +73,8 @@ PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage) {
     run.sourceBpp = static_cast<int>(FreeImage_GetBPP(image.get()));
     if (run.automaticDepth) run.bpp = chooseAutomaticDepth(run.conversionType, run.sourceBpp);
 
-    image = rotate(std::move(image), s);
-    const int width = static_cast<int>(FreeImage_GetWidth(image.get()));
-    const int height = static_cast<int>(FreeImage_GetHeight(image.get()));
-    image = resize(std::move(image), s, width, height);
-    // The frame and the watermarks are laid out on this size; no later step changes it.
-    run.outputWidth = static_cast<int>(FreeImage_GetWidth(image.get()));
-    run.outputHeight = static_cast<int>(FreeImage_GetHeight(image.get()));
-    if (stage == Stage::Encode) {
-        image = flip(std::move(image), s);
-        image = correctColours(std::move(image), s);
-        image = greyscale(std::move(image), s);
-        image = threshold(std::move(image), s);
-        image = drawOn(std::move(image), s, run);
-
-        image = convertColourDepth(std::move(image), run.bpp, run.conversionType);
-    }
+    image = toOutputSize(std::move(image), s, run);
+    if (stage == Stage::Encode) image = finishImage(std::move(image), s, run);
 
     run.outputPath = outputPath(s, NamingContext{run, localTimeNow()});
     if (run.outputPath == run.inputPath || sameFile(run.outputPath, run.inputPath)) {

@@ -3,6 +3,7 @@
 // was saved; the reasons a file fails are values for the runs to count, never exceptions.
 #pragma once
 
+#include "engine/bitmap.h"
 #include "engine/save.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
@@ -32,6 +33,13 @@ struct PreparedFile {
     FileResult result;    // Converted: named (and with Stage::Encode encoded, waiting in output)
     PendingOutput output; // the encoded file in a temporary file beside its destination
 };
+
+// The image steps of one file on a bitmap already in memory, in the order the conversion runs
+// them: rotate, resize, flip, colours, greyscale, threshold, frame, watermark, and the output
+// depth (run.bpp, or the automatic depth, for run.conversionType). Writes run.sourceBpp, run.bpp
+// (in automatic depth) and run.outputWidth/Height. The window's preview shows its result. Null
+// passes through; a failed step yields null.
+Bitmap processImage(Bitmap image, const Settings& s, RunState& run);
 
 // The conversion of one file up to the given stage; the caller commits the output.
 PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage);

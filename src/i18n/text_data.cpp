@@ -324,6 +324,17 @@ constexpr TextEntry kUninstallTexts[] = {
     {"Next", "Next"},
 };
 
+// The live preview of the Preferences window.
+constexpr TextEntry kPreviewTexts[] = {
+    {"Title", "Preview"},
+    {"Button", "Preview"},
+    {"Original", "Original"},
+    {"Converted", "Converted"},
+    {"Working", "Converting..."},
+    {"Size", "Output: %s1% x %s2% pixels, about %s3% bytes"},
+    {"Failed", "The image cannot be converted with these settings."},
+};
+
 constexpr TextGroup kBuiltinGroups[] = {
     {"Menu", kMenuTexts},
     {"General", kGeneralTexts},
@@ -333,6 +344,7 @@ constexpr TextGroup kBuiltinGroups[] = {
     {"About", kAboutTexts},
     {"Custom-Converter", kCustomConverterTexts},
     {"Uninstall", kUninstallTexts},
+    {"Preview", kPreviewTexts},
 };
 
 } // namespace

@@ -358,4 +358,41 @@ TEST(Transform, PipelineRecordsTheSizeResizingLeaves) {
 }
 
 } // namespace
+TEST(Transform, InMemoryStepsMatchTheSavedFile) {
+    // The steps on a bitmap in memory give the pixels the conversion of the same file saves.
+    test::TempFolder dir;
+    ASSERT_TRUE(test::writeTarga(quadrants(64, 48, 24), dir / "a.tga"));
+    Settings s;
+    resetToDefaults(s, true);
+    s.doRotation = 1;
+    s.rotation = 90;
+    s.doFrame = 1;
+    s.solidLeft = 6;
+    s.solidLeftColor = "00FF00";
+    RunState run;
+    run.inputPath = (dir / "a.tga").string();
+    run.outputFolder = dir.path().string() + "/";
+    run.conversionType = "jpg";
+    run.formatId = formatIdentifier("jpg");
+    run.saveFlags = saveFlags(s, "jpg");
+    run.automaticDepth = true;
+    ASSERT_EQ(convertOneFile(s, run), FileResult::Converted);
+    const Bitmap jpg = test::loadJpeg(dir / "a.jpg");
+    ASSERT_TRUE(jpg);
+
+    RunState memory = run;
+    memory.outputWidth = memory.outputHeight = memory.bpp = 0;
+    const Bitmap out = processImage(quadrants(64, 48, 24), s, memory);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(memory.outputWidth, 48);
+    EXPECT_EQ(memory.outputHeight, 64);
+    EXPECT_EQ(memory.bpp, 24);
+    EXPECT_EQ(FreeImage_GetBPP(out.get()), 24u);
+    EXPECT_TRUE(near(colourAt(out.get(), 2, 32), Rgb{0, 255, 0}, 0));
+    for (int y : {4, 20, 44, 60})
+        for (int x : {1, 10, 30, 40})
+            EXPECT_TRUE(near(colourAt(out.get(), x, y), colourAt(jpg.get(), x, y), 24)) << x << "," << y;
+    EXPECT_FALSE(processImage(nullptr, s, memory));
+}
+
 } // namespace quorlin

@@ -25,7 +25,7 @@ TEST(BuiltinTexts, GroupsInOrderWithTheirEntryCounts) {
     };
     const std::vector<Expected> expected = {
         {"Menu", 24}, {"General", 7},          {"Msg", 33},      {"Dialog", 15}, {"Preferences", 202},
-        {"About", 3}, {"Custom-Converter", 4}, {"Uninstall", 3},
+        {"About", 3}, {"Custom-Converter", 4}, {"Uninstall", 3}, {"Preview", 7},
     };
     const auto groups = builtinTexts();
     ASSERT_EQ(groups.size(), expected.size());

@@ -1,0 +1,142 @@
+// What the Preferences window shows, as data: one row per control, in page and row order, saying
+// which setting of the settings table the row edits, with which kind of control, range, scaling
+// and entries, and when the row is enabled or shown. The window builds, loads and stores its
+// controls by walking this table; the small conversions between setting values and control
+// values live here too, so they can be checked without a window. Nothing here fails.
+#pragma once
+
+#include "settings/settings.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlin::gui {
+
+struct ThemePack;
+
+namespace prefs {
+
+enum class Control : std::uint8_t {
+    Check,        // check box: 1 or 0
+    List,         // drop-down list of text keys: the chosen index
+    Number,       // digits edit with a unit list (one fixed unit, or a unit setting)
+    Slider,       // track bar and spin box in step
+    Colour,       // swatch button and read-only hexadecimal edit
+    History,      // drop-down list of colours from a history setting, and "..."
+    Font,         // drop-down list of font names from "Fonts", and "..."
+    Image,        // file name edit and "..."
+    Text,         // edit
+    Date,         // date and time picker
+    Bpp,          // "Auto" and the format's allowed bits per pixel
+    Theme,        // the installed theme packs by display name
+    Language,     // the one entry "English"
+    InputFormat,  // the input format list
+    OutputFormat, // the output format list
+};
+
+// How a slider's setting maps onto its track bar and spin box.
+enum class Scale : std::uint8_t {
+    Plain,      // both show the value
+    Offset100,  // the track bar shows the value plus 100 (brightness, contrast)
+    Hundredths, // the track bar shows the value times 100; the spin two decimals (gamma)
+};
+
+// Where a row lives: on its page, or on one of the panels below a page's first row.
+enum class Panel : std::uint8_t {
+    Page,
+    InputFormat,  // one panel per input format with loading options (Binding::format)
+    OutputFormat, // one panel per output format (Binding::format)
+    Frame,
+    WatermarkText,
+    WatermarkImage,
+};
+
+// A row that follows another control: enabled (or shown) while that control's value (a check
+// box's 0 or 1, a list's chosen index) is one of the bits of mask. An empty key means always.
+struct When {
+    std::string_view group;
+    std::string_view key;
+    std::uint32_t mask = 0;
+};
+
+struct Binding {
+    int page;
+    Panel panel;
+    std::string_view format; // the panel's format extension ("jpg", "raw") for format panels
+    std::string_view label;  // text key in group "Preferences"
+    Control control;
+    std::string_view group; // the setting edited
+    std::string_view key;
+    std::span<const std::string_view> choices{}; // List: the entries' text keys
+    int min = 0;                                 // Slider: the spin box's range
+    int max = 0;
+    Scale scale = Scale::Plain;
+    std::string_view unit{};       // Number: the unit's text key; or, with unitKey, none
+    std::string_view unitKey{};    // Number: the setting its unit list stores (same group)
+    std::string_view historyKey{}; // History and Font: the list setting (same group)
+    When enabledWhen{};
+    When shownWhen{};
+};
+
+inline constexpr int kPageCount = 9;
+// The page names, which are also their text keys.
+std::span<const std::string_view> pageNames();
+std::span<const Binding> bindings();
+// The unit entries of the Image Width and Image Height rows.
+std::span<const std::string_view> resizeUnits();
+
+// The field of the settings table a row (or its unit or history) stands for; never null for a
+// row of the table.
+const FieldInfo& fieldOf(const Binding& b);
+const FieldInfo& unitFieldOf(const Binding& b);
+const FieldInfo& historyFieldOf(const Binding& b);
+
+// Whether a condition holds for a control value; an empty condition always holds.
+bool holds(const When& w, int value);
+
+// Sliders: the track bar position and the spin box value for a setting value, and back.
+int trackFromValue(Scale scale, double value);
+double valueFromTrack(Scale scale, int track);
+int trackMin(const Binding& b);
+int trackMax(const Binding& b);
+
+// Gamma text typed into the spin box: read as a decimal number, times 100, rounded, limited to
+// 1..999. Nothing when the text holds no number.
+std::optional<int> gammaHundredths(std::string_view text);
+
+// Number edits: the value of the text (optional minus sign, then digits; anything after the
+// digits is ignored), limited to the 32-bit range; no digits give 0.
+std::int64_t numberFromText(std::string_view text);
+
+// Colours: six upper-case hexadecimal digits, red first; a text that is not six characters long
+// stands for black (as do digit pairs that are no hexadecimal number).
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+Rgb colourFromText(std::string_view text);
+std::string colourText(Rgb c);
+// The text key of a named colour ("Red" for FF0000), or "" for any other colour.
+std::string_view colourNameKey(Rgb c);
+// The entries of a comma-separated list, each trimmed of blanks; empty entries are skipped.
+std::vector<std::string> splitList(std::string_view list);
+
+// Text rows store their text trimmed of blanks at both ends and without TAB, CR and LF.
+std::string cleanText(std::string_view text);
+
+// The theme list: the packs sorted by key without regard to case, those with a display name;
+// empty when none has one (the window then shows the single entry None).
+std::vector<const ThemePack*> themeEntries(const std::vector<ThemePack>& packs);
+
+// Bits-per-pixel list entries after "Auto" for an output format ("8,24" gives 8 and 24).
+std::vector<int> bppEntries(std::string_view extension);
+
+// "Do Image Color Correction" from the adjustment settings.
+bool needsColourCorrection(const Settings& s);
+
+} // namespace prefs
+} // namespace quorlin::gui

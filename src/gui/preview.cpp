@@ -1,0 +1,264 @@
+#include "gui/preview.h"
+
+#include "engine/drawing_layer.h"
+#include "engine/font.h"
+#include "engine/image_watermark.h"
+#include "engine/pipeline.h"
+#include "engine/targa.h"
+#include "persist/files.h"
+#include "settings/formats.h"
+#include "settings/run_state.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cstring>
+#include <memory>
+
+namespace quorlin::gui {
+namespace {
+
+struct MemoryCloser {
+    void operator()(FIMEMORY* m) const noexcept { FreeImage_CloseMemory(m); }
+};
+using Memory = std::unique_ptr<FIMEMORY, MemoryCloser>;
+
+std::int64_t encodedSize(FIBITMAP* dib, int fif, int flags) {
+    if (dib == nullptr || fif < 0) return -1;
+    Memory mem(FreeImage_OpenMemory(nullptr, 0));
+    if (!mem || !FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(fif), dib, mem.get(), flags))
+        return -1;
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    if (!FreeImage_AcquireMemory(mem.get(), &data, &size)) return -1;
+    return size;
+}
+
+} // namespace
+
+Bitmap previewSample() {
+    constexpr int kWidth = 320, kHeight = 240;
+    Bitmap dib(FreeImage_Allocate(kWidth, kHeight, 24));
+    if (!dib) return dib;
+    static constexpr BYTE kBands[6][3] = {{220, 40, 40},  {240, 200, 40}, {50, 180, 70},
+                                          {40, 170, 200}, {60, 70, 210},  {170, 60, 190}};
+    for (int y = 0; y < kHeight; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib.get(), kHeight - 1 - y);
+        for (int x = 0; x < kWidth; ++x) {
+            BYTE r, g, b;
+            if (y >= 180) {
+                r = g = b = static_cast<BYTE>(x * 255 / (kWidth - 1)); // grey ramp
+            } else if (x >= 120 && x < 200 && y >= 50 && y < 130) {
+                r = g = b = 245; // light square
+            } else {
+                const BYTE* c = kBands[x * 6 / kWidth];
+                r = c[0];
+                g = c[1];
+                b = c[2];
+            }
+            BYTE* p = line + 3 * x;
+            p[FI_RGBA_RED] = r;
+            p[FI_RGBA_GREEN] = g;
+            p[FI_RGBA_BLUE] = b;
+        }
+    }
+    return dib;
+}
+
+Bitmap loadPreviewSource(const PreviewSource& source) {
+    if (!source.file.empty())
+        if (Bitmap image = loadInputImage(source.file)) return image;
+    return previewSample();
+}
+
+QImage toQImage(FIBITMAP* dib) {
+    if (dib == nullptr) return {};
+    const Bitmap rgba(FreeImage_ConvertTo32Bits(dib));
+    if (!rgba) return {};
+    const int w = static_cast<int>(FreeImage_GetWidth(rgba.get()));
+    const int h = static_cast<int>(FreeImage_GetHeight(rgba.get()));
+    QImage image(w, h, QImage::Format_ARGB32);
+    if (image.isNull()) return {};
+    // FreeImage rows run bottom-up; a 32-bit pixel is B, G, R, A in memory as in Format_ARGB32.
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image.scanLine(y), FreeImage_GetScanLine(rgba.get(), h - 1 - y),
+                    static_cast<std::size_t>(w) * 4);
+    return image;
+}
+
+PreviewResult renderPreview(FIBITMAP* source, const Settings& s) {
+    PreviewResult result;
+    result.original = toQImage(source);
+    if (source == nullptr) return result;
+
+    RunState run;
+    run.inputPath = "preview.tga";
+    run.conversionType =
+        isValidConversionType(s.outputFormat) ? s.outputFormat : std::string(outputFormatList().front());
+    run.formatId = formatIdentifier(run.conversionType);
+    std::int32_t Settings::*depth = bppSetting(run.conversionType);
+    run.bpp = depth != nullptr ? s.*depth : 0;
+    // A depth the format does not offer converts as Auto here; the run itself refuses it.
+    if (!isAllowedBpp(run.conversionType, run.bpp)) run.bpp = 0;
+    run.automaticDepth = run.bpp == 0;
+    run.saveFlags = saveFlags(s, run.conversionType);
+    run.drawing = &draw::drawingSteps();
+    if (s.doWatermark == 1) run.watermarkFont = run.drawing->font(s);
+    if (s.doWatermark == 2 && hasSize(s.wmImage)) run.watermarkPicture = run.drawing->picture(s);
+
+    const Bitmap out = processImage(Bitmap(FreeImage_Clone(source)), s, run);
+    if (!out) return result;
+    result.converted = toQImage(out.get());
+    result.width = static_cast<int>(FreeImage_GetWidth(out.get()));
+    result.height = static_cast<int>(FreeImage_GetHeight(out.get()));
+    result.encodedBytes = encodedSize(out.get(), run.formatId, run.saveFlags);
+    return result;
+}
+
+PreviewRenderer::PreviewRenderer(PreviewSource source, Deliver deliver)
+    : source_(std::move(source)), deliver_(std::move(deliver)),
+      thread_([this](std::stop_token stop) { loop(stop); }) {}
+
+PreviewRenderer::~PreviewRenderer() {
+    thread_.request_stop();
+    thread_.join();
+}
+
+void PreviewRenderer::submit(std::uint64_t generation, const Settings& s) {
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = Request{generation, s};
+    }
+    wake_.notify_one();
+}
+
+void PreviewRenderer::setBeforeConvert(std::function<void(std::uint64_t)> hook) {
+    std::lock_guard lock(mutex_);
+    beforeConvert_ = std::move(hook);
+}
+
+void PreviewRenderer::loop(std::stop_token stop) {
+    Bitmap source;
+    while (true) {
+        std::optional<Request> request;
+        std::function<void(std::uint64_t)> hook;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [&] { return pending_.has_value(); })) return;
+            request.swap(pending_);
+            hook = beforeConvert_;
+        }
+        if (!source) source = loadPreviewSource(source_);
+        if (hook) hook(request->generation);
+        if (stop.stop_requested()) return;
+        PreviewResult result = renderPreview(source.get(), request->settings);
+        result.generation = request->generation;
+        deliver_(std::move(result));
+    }
+}
+
+ImageView::ImageView(QWidget* parent) : QWidget(parent) { setMinimumSize(160, 120); }
+
+void ImageView::setImage(QImage image) {
+    image_ = std::move(image);
+    update();
+}
+
+void ImageView::paintEvent(QPaintEvent*) {
+    if (image_.isNull()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSize fitted = image_.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    painter.drawImage(target, image_);
+}
+
+namespace {
+
+QString text(const TextTable& texts, std::string_view key) {
+    return QString::fromStdString(std::string(texts.lookup("Preview", key)));
+}
+
+QWidget* captioned(QWidget* parent, const QString& caption, ImageView* view) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(caption, box);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout->addWidget(label);
+    layout->addWidget(view, 1);
+    return box;
+}
+
+} // namespace
+
+PreviewWindow::PreviewWindow(QWidget* parent, const TextTable& texts, PreviewSource source,
+                             std::function<Settings()> current)
+    : QWidget(parent, Qt::Window), texts_(texts), current_(std::move(current)),
+      original_(new ImageView(this)), converted_(new ImageView(this)), info_(new QLabel(this)),
+      renderer_(std::move(source), [this](PreviewResult r) {
+          auto shared = std::make_shared<PreviewResult>(std::move(r));
+          QMetaObject::invokeMethod(
+              this, [this, shared] { showResult(*shared); }, Qt::QueuedConnection);
+      }) {
+    setObjectName("previewWindow");
+    setWindowTitle(text(texts, "Title"));
+    original_->setObjectName("previewOriginal");
+    original_->setAccessibleName(text(texts, "Original"));
+    converted_->setObjectName("previewConverted");
+    converted_->setAccessibleName(text(texts, "Converted"));
+    info_->setObjectName("previewInfo");
+
+    auto* layout = new QVBoxLayout(this);
+    auto* pictures = new QHBoxLayout;
+    pictures->addWidget(captioned(this, text(texts, "Original"), original_), 1);
+    pictures->addWidget(captioned(this, text(texts, "Converted"), converted_), 1);
+    layout->addLayout(pictures, 1);
+    layout->addWidget(info_);
+    resize(720, 360);
+
+    debounce_.setSingleShot(true);
+    debounce_.setInterval(150);
+    connect(&debounce_, &QTimer::timeout, this, &PreviewWindow::requestNow);
+    requestNow();
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::scheduleUpdate() { debounce_.start(); }
+
+void PreviewWindow::requestNow() {
+    ++requested_;
+    info_->setText(text(texts_, "Working"));
+    renderer_.submit(requested_, current_());
+}
+
+void PreviewWindow::showResult(const PreviewResult& result) {
+    // A result of older values than the newest request is never shown.
+    if (result.generation != requested_) {
+        ++dropped_;
+        return;
+    }
+    shown_ = result.generation;
+    original_->setImage(result.original);
+    converted_->setImage(result.converted);
+    if (result.converted.isNull())
+        info_->setText(text(texts_, "Failed"));
+    else
+        info_->setText(QString::fromStdString(fillMessage(
+            texts_.lookup("Preview", "Size"), std::to_string(result.width), std::to_string(result.height),
+            result.encodedBytes < 0 ? std::string("?") : std::to_string(result.encodedBytes))));
+    emit resultShown(result.generation);
+}
+
+const QImage& PreviewWindow::convertedImage() const { return converted_->image(); }
+
+QString PreviewWindow::infoText() const { return info_->text(); }
+
+void PreviewWindow::setBeforeConvert(std::function<void(std::uint64_t)> hook) {
+    renderer_.setBeforeConvert(std::move(hook));
+}
+
+} // namespace quorlin::gui
