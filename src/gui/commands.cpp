@@ -17,7 +17,8 @@ constexpr Command kCommands[] = {
     {cmd::SelectInputFile, "Select Input File", "", "InFiles", E::Always, &M::selectInputFilesCommand},
     {cmd::SelectInputFolder, "Select Input Folder", "", "InFolder", E::Always, &M::selectInputFolderCommand},
     {cmd::SelectOutputFolder, "Select Output Folder", "", "OutFolder", E::Always, &M::selectOutputFolder},
-    {cmd::OutputFormatOptions, "Output Format Options", "", "OutFormat", E::NotYet, nullptr},
+    {cmd::OutputFormatOptions, "Output Format Options", "", "OutFormat", E::Always,
+     &M::openOutputFormatOptions},
     {cmd::ImportInputFiles, "Import Input Files", "", "ImportFiles", E::Always, &M::importList},
     {cmd::ExportInputFiles, "Export Input Files", "", "ExportFiles", E::Always, &M::exportList},
     {cmd::Copy, "Copy", "Ctrl+C", "Copy", E::FileListFocus, &M::copyRows},
@@ -25,11 +26,11 @@ constexpr Command kCommands[] = {
     {cmd::SelectAll, "Select All", "Ctrl+A", "SelectAll", E::FileListFocus, &M::selectAllRows},
     {cmd::Convert, "Convert", "F5", "Convert", E::Always, &M::convert},
     {cmd::CustomConverter, "Custom Converter", "", "CustomConverter", E::Always, &M::findConverter},
-    {cmd::Preferences, "Preferences", "", "Preferences", E::NotYet, nullptr},
+    {cmd::Preferences, "Preferences", "", "Preferences", E::Always, &M::openPreferences},
     {cmd::Manual, "Manual", "F1", "Help", E::Always, &M::openManual},
     {cmd::SendFeedback, "Send Feedback", "", "Email", E::Always, &M::sendFeedback},
     {cmd::VisitHomepage, "Visit Homepage", "", "Web", E::Always, &M::visitHomepage},
-    {cmd::CheckForNewVersion, "Check For New Version", "", "Updates", E::NotYet, nullptr},
+    {cmd::CheckForNewVersion, "Check For New Version", "", "Updates", E::UpdateCheck, &M::checkForUpdates},
     {cmd::About, "About", "", "About", E::Always, &M::openAbout},
 };
 

@@ -2,6 +2,7 @@
 
 #include "gui/commands.h"
 #include "gui/dialogs.h"
+#include "gui/update_check.h"
 #include "gui/window_rules.h"
 #include "settings/formats.h"
 #include "settings/product.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -75,7 +77,7 @@ Requesters desktopRequesters() {
     return r;
 }
 
-MainWindow::MainWindow(GuiContext ctx, const ThemeImages& images, Requesters requesters, QWidget* parent)
+MainWindow::MainWindow(GuiContext ctx, ThemeImages& images, Requesters requesters, QWidget* parent)
     : QMainWindow(parent), ctx_(ctx), images_(images), requesters_(std::move(requesters)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(qs(displayTitle()));
@@ -128,7 +130,10 @@ void MainWindow::buildCommands() {
             a->setShortcut(QKeySequence(qs(c.shortcut), QKeySequence::PortableText));
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        a->setEnabled(c.enabled != Enabled::NotYet);
+        a->setEnabled(c.enabled != Enabled::NotYet &&
+                      (c.enabled != Enabled::UpdateCheck || kUpdateCheckBuilt));
+        // A build without the update check offers no way to start one.
+        if (c.enabled == Enabled::UpdateCheck && !kUpdateCheckBuilt) a->setVisible(false);
         const int id = c.id;
         connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
         addAction(a); // shortcuts work with the menu bar hidden too
@@ -488,6 +493,58 @@ void MainWindow::openManual() { requesters_.openUrl(QUrl::fromLocalFile(manualFi
 void MainWindow::sendFeedback() { requesters_.openUrl(supportMailUrl(displayTitle() + " Feedback")); }
 
 void MainWindow::visitHomepage() { requesters_.openUrl(homePageUrl()); }
+
+void MainWindow::openPreferences() { openPreferencesAt(0); }
+
+void MainWindow::openOutputFormatOptions() { openPreferencesAt(3); }
+
+void MainWindow::openPreferencesAt(int page) {
+    drainAdmitted();
+    PreferencesContext prefs(ctx_.settings, ctx_.texts);
+    prefs.themes = scanThemes(themeFolders());
+    prefs.configPath = configFile_;
+    // The preview shows the first selected row, else the first row, else its own sample.
+    const std::vector<int> rows = selectedRows();
+    const auto& paths = model_->paths();
+    if (!rows.empty())
+        prefs.preview.file = paths[std::size_t(rows.front())];
+    else if (!paths.empty())
+        prefs.preview.file = paths.front();
+    prefs.startPage = page;
+    prefs.formatIcon = images_.menuIcon("New");
+    if (const QScreen* screen = this->screen())
+        prefs.desktop = {screen->availableGeometry().width(), screen->availableGeometry().height()};
+    if (const auto result = showPreferences(this, std::move(prefs))) applyPreferences(result->reload);
+}
+
+void MainWindow::checkForUpdates() {
+#if QUORLIN_UPDATE_CHECK
+    checkForUpdatesInteractive(this, ctx_.texts);
+#endif
+}
+
+void MainWindow::applyPreferences(ThemeReload reload) {
+    if (reload != ThemeReload::None) {
+        const unsigned sets = reload == ThemeReload::Theme ? kAllImageSets : kToolbarIcons;
+        images_.load(ctx_.settings.uiTheme, scanThemes(themeFolders()), sets,
+                     toolbarIconSize(ctx_.settings.uiSize));
+        reapplyImages();
+    }
+    fillFormatBox();
+    if (folderBox_->count() != ctx_.settings.outFoldersNumber) refillOutputFolderBox();
+    applyLayout();
+}
+
+void MainWindow::reapplyImages() {
+    for (const Command& c : commandTable())
+        if (QAction* a = action(c.id)) a->setIcon(images_.menuIcon(c.icon));
+    removeToolBar(toolbar_);
+    delete toolbar_;
+    buildToolbars();
+    convertButton_->setIcon(images_.button("Convert"));
+    for (int i = 0; i < folderBox_->count(); ++i)
+        folderBox_->setItemIcon(i, images_.menuIcon("FavFolder"));
+}
 
 void MainWindow::openAbout() {
     AboutDialog dialog(this, ctx_.texts, images_, requesters_.openUrl);

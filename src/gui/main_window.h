@@ -6,6 +6,7 @@
 #pragma once
 
 #include "gui/file_list_model.h"
+#include "gui/preferences.h"
 #include "gui/progress_windows.h"
 #include "gui/theme.h"
 
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -44,7 +46,7 @@ Requesters desktopRequesters();
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(GuiContext ctx, const ThemeImages& images, Requesters requesters = desktopRequesters(),
+    MainWindow(GuiContext ctx, ThemeImages& images, Requesters requesters = desktopRequesters(),
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -69,6 +71,15 @@ public:
     void sendFeedback();
     void visitHomepage();
     void openAbout();
+    void openPreferences();         // on the General page
+    void openOutputFormatOptions(); // on the Output page
+    void checkForUpdates();
+
+    // After OK or Defaults in the Preferences window: new pictures when the theme or the icon
+    // size changed, the chosen output format, and the folder box at its new length.
+    void applyPreferences(ThemeReload reload);
+    // Where the Preferences window saves config.ini.
+    void setConfigFile(std::filesystem::path file) { configFile_ = std::move(file); }
 
     // True when any file was added / a folder was taken.
     bool selectInputFiles();
@@ -113,6 +124,8 @@ private:
     void buildToolbars();
     void buildPanel();
     void applyLayout();
+    void openPreferencesAt(int page);
+    void reapplyImages();
     void fillFormatBox();
     void updateEditCommands();
     std::vector<int> selectedRows() const;
@@ -120,7 +133,8 @@ private:
     void runCommand(int id);
 
     GuiContext ctx_;
-    const ThemeImages& images_;
+    ThemeImages& images_;
+    std::filesystem::path configFile_;
     Requesters requesters_;
     AdmitQueue admitted_;
     FileListModel* model_ = nullptr;

@@ -1,8 +1,11 @@
 #include "gui/window_face.h"
 
+#include "gui/update_check.h"
+
 #include "gui/dialogs.h"
 #include "gui/main_window.h"
 #include "gui/theme.h"
+#include "gui/update_check.h"
 #include "input/input_list.h"
 #include "persist/config.h"
 #include "settings/formats.h"
@@ -93,7 +96,12 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
     InputList inputs;
     GuiContext ctx{start.settings, start.run, start.texts, inputs};
     MainWindow window(ctx, images);
+    window.setConfigFile(configFile);
     window.showMainWindow();
+#if QUORLIN_UPDATE_CHECK
+    // Asks first, and only when the interval chosen in "Update Range" has passed.
+    scheduledUpdateCheck(&window, start.settings, start.texts);
+#endif
     std::unique_ptr<InstanceListener> listener;
     if (!start.socketPath.empty()) listener = std::make_unique<InstanceListener>(start.socketPath, window);
     if (!start.addPaths.empty()) {

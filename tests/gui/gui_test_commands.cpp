@@ -4,6 +4,8 @@
 #include "main_window_fixture.h"
 
 #include "gui/commands.h"
+#include "gui/preferences.h"
+#include "gui/update_check.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -92,12 +94,34 @@ TEST_F(WindowTest, EveryControlAndCommandHasAnAccessibleName) {
     }
     EXPECT_EQ(accessibleName(w.convertButton()), QStringLiteral("Convert"));
     EXPECT_EQ(accessibleName(w.folderBox()), QStringLiteral("Output Folder:"));
-    // The small toolbars: Select Output Folder, and the not-yet-built Options.
+    // The small toolbars: Select Output Folder and Options.
     auto* folderButton = w.findChild<QToolButton*>(QStringLiteral("outputFolderTools"));
     ASSERT_NE(folderButton, nullptr);
     EXPECT_EQ(accessibleName(folderButton), QStringLiteral("Select Output Folder..."));
-    for (int id : {cmd::OutputFormatOptions, cmd::Preferences, cmd::CheckForNewVersion})
-        EXPECT_FALSE(w.action(id)->isEnabled()) << id;
+    for (int id : {cmd::OutputFormatOptions, cmd::Preferences})
+        EXPECT_TRUE(w.action(id)->isEnabled()) << id;
+    // The update check is offered only by a build that has it.
+    EXPECT_EQ(w.action(cmd::CheckForNewVersion)->isEnabled(), kUpdateCheckBuilt);
+    EXPECT_EQ(w.action(cmd::CheckForNewVersion)->isVisible(), kUpdateCheckBuilt);
+}
+
+// Options... opens the Preferences window on its Output page, Preferences... on General; Cancel
+// changes nothing.
+TEST_F(WindowTest, PreferencesOpenOnTheirPage) {
+    MainWindow& w = open();
+    const std::string format = settings.outputFormat;
+    for (auto [id, page] : {std::pair{cmd::OutputFormatOptions, 3}, std::pair{cmd::Preferences, 0}}) {
+        int seen = -1;
+        answerModal([&seen](QWidget* modal) {
+            auto* prefs = qobject_cast<PreferencesDialog*>(modal);
+            if (prefs == nullptr) return;
+            seen = prefs->currentPage();
+            prefs->reject();
+        });
+        w.action(id)->trigger();
+        EXPECT_EQ(seen, page) << id;
+    }
+    EXPECT_EQ(settings.outputFormat, format);
 }
 
 TEST_F(WindowTest, HelpCommandsOpenTheirAddresses) {
