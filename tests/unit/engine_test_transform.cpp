@@ -1,4 +1,5 @@
 #include "engine/colour.h"
+#include "engine/drawing_layer.h"
 #include "engine/pipeline.h"
 #include "engine/transform.h"
 #include "settings/formats.h"
@@ -326,6 +327,7 @@ TEST(Transform, PipelineRecordsTheSizeResizingLeaves) {
     Settings s;
     resetToDefaults(s, true);
     RunState run;
+    run.drawing = &draw::drawingSteps();
     run.inputPath = (dir / "a.tga").string();
     run.outputFolder = dir.path().string() + "/";
     run.conversionType = "jpg";
@@ -370,6 +372,7 @@ TEST(Transform, InMemoryStepsMatchTheSavedFile) {
     s.solidLeft = 6;
     s.solidLeftColor = "00FF00";
     RunState run;
+    run.drawing = &draw::drawingSteps();
     run.inputPath = (dir / "a.tga").string();
     run.outputFolder = dir.path().string() + "/";
     run.conversionType = "jpg";
