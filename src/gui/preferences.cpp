@@ -134,11 +134,11 @@ struct Container {
     int rows = 0;
 };
 
-bool offered(const Binding& b) {
+} // namespace
+
+bool rowOffered(const prefs::Binding& b) {
     return QUORLIN_UPDATE_CHECK != 0 || !(b.group == "General" && b.key == "Update Range");
 }
-
-} // namespace
 
 PreferencesChoosers standardChoosers() {
     PreferencesChoosers c;
@@ -312,7 +312,7 @@ void PreferencesDialog::Impl::build(PreferencesDialog* dialog) {
     header->setPalette(white);
 
     for (const Binding& b : prefs::bindings())
-        if (offered(b)) buildRow(dialog, b);
+        if (rowOffered(b)) buildRow(dialog, b);
 }
 
 void PreferencesDialog::Impl::buildRow(PreferencesDialog* dialog, const Binding& b) {

@@ -7,6 +7,7 @@
 // once. A failed save is reported in the result, never thrown.
 #pragma once
 
+#include "gui/preferences_bindings.h"
 #include "gui/preview.h"
 #include "gui/theme.h"
 #include "i18n/texts.h"
@@ -102,5 +103,8 @@ private:
 // Opens the Preferences window modally on ctx.startPage and returns when it closes: the result
 // of OK or Defaults, or nothing for Cancel.
 std::optional<PreferencesResult> showPreferences(QWidget* parent, PreferencesContext ctx);
+
+// Whether this build shows the row: a build without the update check has no "Check for Updates".
+bool rowOffered(const prefs::Binding& b);
 
 } // namespace quorlin::gui

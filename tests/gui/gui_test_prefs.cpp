@@ -414,6 +414,7 @@ TEST_F(Prefs, EveryControlHasItsRowLabelAsNameAndFocusRunsDownThePage) {
     PreferencesDialog d(nullptr, context());
     d.show();
     for (const prefs::Binding& b : prefs::bindings()) {
+        if (!rowOffered(b)) continue;
         const QString name = QString::fromUtf8(b.group.data(), b.group.size()) + "/" +
                              QString::fromUtf8(b.key.data(), b.key.size());
         QString label = QString::fromUtf8(texts.lookup("Preferences", b.label).data());
@@ -524,7 +525,7 @@ TEST_F(Prefs, EverySettingAPageShowsSurvivesOkAndARestart) {
     {
         PreferencesDialog d(nullptr, context());
         for (const prefs::Binding& b : prefs::bindings()) {
-            if (!offeredFormat(b)) continue;
+            if (!offeredFormat(b) || !rowOffered(b)) continue;
             QWidget* w = d.control(b.group, b.key);
             ASSERT_NE(w, nullptr) << b.key;
             const auto before = controlStates(d);
@@ -593,7 +594,7 @@ TEST_F(Prefs, EverySettingAPageShowsSurvivesOkAndARestart) {
     PreferencesDialog d(nullptr, context());
     const auto reopened = controlStates(d);
     for (const prefs::Binding& b : prefs::bindings()) {
-        if (!offeredFormat(b)) continue;
+        if (!offeredFormat(b) || !rowOffered(b)) continue;
         const QString name = d.control(b.group, b.key)->objectName();
         for (const auto& [key, value] : changed)
             if (key == name || key.startsWith(name + "#")) {
