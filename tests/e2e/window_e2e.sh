@@ -2,11 +2,15 @@
 # The real window under Xvfb with openbox: start without arguments, hand files over with a
 # second start ("--add"), convert with F5 (when asked to), quit with Alt+X, then check the
 # outputs and the saved config.ini. Also screenshot mode's two files and the uninstall window.
-# Skips (77) when Xvfb, openbox or xdotool is missing.
-#   window_e2e.sh BINARY TGA_DIR [convert]
+# "prefs" first turns on a 90 degree rotation in the Preferences window, reached from the
+# keyboard through the menu bar, and checks that the converted picture is turned.
+# Skips (77) when Xvfb, openbox or xdotool (and python3 for "prefs") is missing.
+#   window_e2e.sh BINARY TGA_DIR [convert|prefs]
 set -euo pipefail
 binary=$(realpath "$1") tgadir=$(realpath "$2") mode=${3:-}
-for tool in Xvfb openbox xdotool; do
+tools=(Xvfb openbox xdotool)
+[[ $mode == prefs ]] && tools+=(python3)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -48,11 +52,26 @@ wait_window() { # prints the window id once it is mapped
     done
     return 1
 }
+wait_gone() { # succeeds once no window of that name is mapped
+    for _ in $(seq 100); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
 
-# Inputs: two Targa files in a folder of their own, so their outputs land beside them.
+# Inputs: Targa files in a folder of their own, so their outputs land beside them.
 mkdir -p "$work/in"
 cp "$tgadir/imagesharp-rgb24_top_left.tga" "$work/in/a.tga"
 cp "$tgadir/kde-rgba.tga" "$work/in/b.tga"
+inputs=(a.tga "$work/in/b.tga")
+outputs=("$work/in/a.jpg" "$work/in/b.jpg")
+if [[ $mode == prefs ]]; then
+    # 200 x 32: a quarter turn shows in the size.
+    cp "$tgadir/pillow-200x32_rgba_tl_rle.tga" "$work/in/c.tga"
+    inputs+=(c.tga)
+    outputs+=("$work/in/c.jpg")
+fi
 
 "$binary" >"$work/first.log" 2>&1 &
 first=$!
@@ -63,16 +82,33 @@ win=$(wait_window "$title") || fail "the main window did not appear"
 timeout 20 "$binary" || fail "the second start did not end with 0"
 kill -0 "$first" || fail "the first window ended"
 # "--add" hands the files to the running window.
-(cd "$work/in" && timeout 20 "$binary" --add a.tga "$work/in/b.tga") || fail "--add did not end with 0"
+(cd "$work/in" && timeout 20 "$binary" --add "${inputs[@]}") || fail "--add did not end with 0"
 sleep 1
 
-if [[ $mode == convert ]]; then
+all_converted() {
+    for f in "${outputs[@]}"; do [[ -f $f ]] || return 1; done
+}
+
+if [[ $mode == prefs ]]; then
+    # Alt alone enters the menu bar on File; two to the right is Converter, whose last item is
+    # Preferences... The window opens on General, and Transform is four rows down.
+    timeout 10 xdotool windowactivate --sync "$win" key alt
+    xdotool key Right Right Down Up Return
+    prefs=$(wait_window "Preferences...") || fail "the Preferences window did not appear"
+    # Transform's first row is the Image Rotation check box; turning it on enables Rotation
+    # Type, the angle's slider and its number box. Enter in the number box presses OK.
+    timeout 10 xdotool windowactivate --sync "$prefs" key Down Down Down Down Tab space
+    xdotool key Tab Tab Tab ctrl+a 9 0 Return
+    wait_gone "Preferences..." || fail "OK did not close the Preferences window"
+fi
+
+if [[ $mode == convert || $mode == prefs ]]; then
     timeout 10 xdotool windowactivate --sync "$win" key F5
     for _ in $(seq 300); do
-        [[ -f $work/in/a.jpg && -f $work/in/b.jpg ]] && break
+        all_converted && break
         sleep 0.1
     done
-    [[ -f $work/in/a.jpg && -f $work/in/b.jpg ]] || fail "the window did not convert both files"
+    all_converted || fail "the window did not convert every file"
     # The finished progress window closes itself or on Escape; either way the main window is next.
     sleep 1.5
     if ! xdotool getactivewindow | grep -qx "$win"; then xdotool key Escape; sleep 0.5; fi
@@ -88,6 +124,28 @@ config=$XDG_CONFIG_HOME/Velmoran/quorlin/config.ini
 # The first added file chose the output folder, which is now the most recent one.
 tr -d "\r" <"$config" | grep -qx "Recent Out Folders = $work/in/" || fail "the output folder of the first file is not recorded"
 grep -aq "^Width = " "$config" || fail "the window size is not recorded"
+
+if [[ $mode == prefs ]]; then
+    tr -d "\r" <"$config" | grep -qx "Do Image Rotation = 1" || fail "config.ini has the rotation off"
+    tr -d "\r" <"$config" | grep -qx "Image Rotation = 90" || fail "config.ini has no angle of 90"
+    # Width, height and component count from the JPEG's frame header.
+    size=$(python3 - "$work/in/c.jpg" <<'PY'
+import sys
+
+data = open(sys.argv[1], "rb").read()
+at = 2
+while at + 4 <= len(data) and data[at] == 0xFF:
+    marker, length = data[at + 1], int.from_bytes(data[at + 2 : at + 4], "big")
+    if 0xC0 <= marker <= 0xC2:
+        height = int.from_bytes(data[at + 5 : at + 7], "big")
+        width = int.from_bytes(data[at + 7 : at + 9], "big")
+        print(width, height, data[at + 9])
+        break
+    at += 2 + length
+PY
+    )
+    [[ $size == "32 200 3" ]] || fail "c.jpg is '$size' (width, height, components), not 32 x 200 in colour"
+fi
 
 # Screenshot mode writes the picture and its thumbnail.
 mkdir "$work/shots"
