@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake g++ make libfreeimage-dev qt6-base-dev libfontconfig-dev fonts-liberation
           fonts-dejavu-core libarchive-dev libgtest-dev groff-base man-db appstream desktop-file-utils
-          xvfb xauth openbox xdotool "$@")
+          xvfb xauth openbox xdotool python3 "$@")
 
 missing=()
 for p in "${packages[@]}"; do
