@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <algorithm>
 #include <thread>
 
 namespace quorlin::gui::test {
@@ -288,6 +289,27 @@ TEST_F(WindowTest, WorkerAdmissionsArriveInOrderInBatches) {
     EXPECT_EQ(w.fileModel().paths(), expected);
     EXPECT_LT(inserted.count(), kFiles); // batches, not a signal per row
     EXPECT_EQ(w.folderBox()->currentText().toStdString(), run.inputFolder);
+}
+
+// A dropped folder of 100 000 files goes through the import's progress window: the window's own
+// timers keep running while the worker admits, and the rows appear in batches as they come.
+TEST_F(WindowTest, AHugeDroppedFolderFillsTheListWhileTheWindowRuns) {
+    MainWindow& w = open();
+    constexpr int kFiles = 100000;
+    const fs::path big = dir / "big";
+    fs::create_directories(big);
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(big / (std::to_string(100000 + i) + ".tga")) << 't';
+    std::vector<int> seen; // row counts a timer of the window saw during the import
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { seen.push_back(w.fileModel().rowCount()); });
+    tick.start(10);
+    w.addPaths({QString::fromStdString(big.string())});
+    tick.stop();
+    w.drainAdmitted();
+    EXPECT_EQ(w.fileModel().rowCount(), kFiles);
+    EXPECT_TRUE(std::ranges::any_of(seen, [](int rows) { return rows > 0 && rows < kFiles; }))
+        << "no partial list was seen; ticks: " << seen.size();
 }
 
 } // namespace
