@@ -270,10 +270,7 @@ int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
     if (s.fileTimestamp == 2) debug("Custom Timestamp: ", std::to_string(s.customTimestamp));
     debug("Keep Subfolders: ", flag(s.keepSubfolders));
 
-    run.formatId = formatIdentifier(run.conversionType);
-    run.bpp = s.jpgBpp;
-    run.saveFlags = saveFlags(s, run.conversionType);
-    run.automaticDepth = run.bpp == 0;
+    deriveOutputFormat(s, run);
 
     info(text("General", "Importing"));
     ProgressState progress;

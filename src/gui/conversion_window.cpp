@@ -289,11 +289,7 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main) {
         run.watermarkPicture = run.drawing->picture(s);
     }
 
-    run.formatId = formatIdentifier(run.conversionType);
-    const auto bppMember = bppSetting(run.conversionType);
-    run.bpp = bppMember != nullptr ? s.*bppMember : 0;
-    run.saveFlags = saveFlags(s, run.conversionType);
-    run.automaticDepth = run.bpp == 0;
+    deriveOutputFormat(s, run);
 
     if (main.addRecentOutputFolder) main.addRecentOutputFolder(folder);
     setStatus(main, uiText(text("General", "Converting")));

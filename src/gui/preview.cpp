@@ -97,13 +97,10 @@ PreviewResult renderPreview(FIBITMAP* source, const Settings& s) {
     run.inputPath = "preview.tga";
     run.conversionType =
         isValidConversionType(s.outputFormat) ? s.outputFormat : std::string(outputFormatList().front());
-    run.formatId = formatIdentifier(run.conversionType);
-    std::int32_t Settings::*depth = bppSetting(run.conversionType);
-    run.bpp = depth != nullptr ? s.*depth : 0;
+    deriveOutputFormat(s, run);
     // A depth the format does not offer converts as Auto here; the run itself refuses it.
     if (!isAllowedBpp(run.conversionType, run.bpp)) run.bpp = 0;
     run.automaticDepth = run.bpp == 0;
-    run.saveFlags = saveFlags(s, run.conversionType);
     run.drawing = &draw::drawingSteps();
     if (s.doWatermark == 1) run.watermarkFont = run.drawing->font(s);
     if (s.doWatermark == 2 && hasSize(s.wmImage)) run.watermarkPicture = run.drawing->picture(s);

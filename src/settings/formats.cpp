@@ -268,4 +268,12 @@ bool isAcceptedExtension(std::string_view extension) {
     });
 }
 
+void deriveOutputFormat(const Settings& s, RunState& run) {
+    run.formatId = formatIdentifier(run.conversionType);
+    const auto depth = bppSetting(run.conversionType);
+    run.bpp = depth != nullptr ? s.*depth : 0;
+    run.saveFlags = saveFlags(s, run.conversionType);
+    run.automaticDepth = run.bpp == 0;
+}
+
 } // namespace quorlin

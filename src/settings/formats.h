@@ -3,6 +3,7 @@
 // static data built once; lookups of unknown extensions give "nothing" values, never fail.
 #pragma once
 
+#include "settings/run_state.h"
 #include "settings/settings.h"
 
 #include <cstdint>
@@ -38,6 +39,9 @@ bool isAllowedBpp(std::string_view extension, std::int32_t value); // 0 (Auto) a
 std::int32_t Settings::*bppSetting(std::string_view extension);
 // The flag word for FreeImage_SaveU from the format's settings; 0 for formats without rules.
 std::int32_t saveFlags(const Settings& s, std::string_view extension);
+// What a run saves with, from run.conversionType: the format identifier, the bits per pixel of
+// the format's BPP setting (0, automatic, when it has none), the save flags and automatic depth.
+void deriveOutputFormat(const Settings& s, RunState& run);
 
 struct InputExtension {
     std::string_view extension; // lower case
