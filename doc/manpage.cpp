@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <sstream>
 
 namespace quorlin::manpage {
@@ -225,6 +226,15 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// Joins pieces into one string. GCC 12 misreads "literal" + temporary string chains in
+// optimised builds as overlapping copies (-Wrestrict), so the longer chains use this.
+std::string concat(std::initializer_list<std::string_view> pieces) {
+    std::string out;
+    for (std::string_view p : pieces)
+        out += p;
+    return out;
+}
+
 std::string bold(std::string_view text) { return "\\fB" + escape(text) + "\\fP"; }
 std::string italic(std::string_view text) { return "\\fI" + escape(text) + "\\fP"; }
 
@@ -310,7 +320,7 @@ std::string runItem(const RunOption& option) {
     case RunValue::Long: head = bold(userName(option.longName) + "=") + italic(value); break;
     }
     std::string body = sentenceText(option.longName);
-    if (!option.words.empty()) body += " " + italic(value) + " is " + wordList(option.words) + ".";
+    if (!option.words.empty()) body += concat({" ", italic(value), " is ", wordList(option.words), "."});
     return ".TP\n" + head + "\n" + body + "\n";
 }
 
@@ -327,7 +337,7 @@ std::string switchItems() {
             if (other.action == switches[i].action) {
                 if (!head.empty()) head += ", ";
                 head += bold(userName(other.name));
-                if (s != nullptr && !s->value.empty()) head += " " + italic(s->value);
+                if (s != nullptr && !s->value.empty()) head += concat({" ", italic(s->value)});
             }
         out += ".TP\n" + head + "\n" + sentenceText(switches[i].name) + "\n";
     }
@@ -367,7 +377,7 @@ std::string settingItem(const SettingOption& option) {
         body = "Sets \\(lq" + escape(f.key) + "\\(rq.";
     }
     if (option.value == OptionValue::Word)
-        body += " " + italic(value) + " is " + wordList(keywordWords(f.keywordSet)) + ".";
+        body += concat({" ", italic(value), " is ", wordList(keywordWords(f.keywordSet)), "."});
     const std::string def = defaultText(option);
     if (!def.empty()) body += " Default: " + def + ".";
     return ".TP\n" + head + "\n" + body + "\n";

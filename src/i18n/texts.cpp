@@ -9,15 +9,6 @@
 namespace quorlin {
 namespace {
 
-// No key or group name of the table holds U+0001, so the joined form cannot make two different
-// (group, key) pairs collide.
-std::string indexKey(std::string_view group, std::string_view key) {
-    std::string joined = toUpper(group);
-    joined.push_back('\x01');
-    joined += toUpper(key);
-    return joined;
-}
-
 // Replaces every "%sN%" (the "s" in either case) of text by value, without rescanning the
 // inserted value, so a value holding its own placeholder cannot loop.
 std::string replacePlaceholder(std::string_view text, char digit, std::string_view value) {
@@ -40,35 +31,38 @@ std::string replacePlaceholder(std::string_view text, char digit, std::string_vi
 } // namespace
 
 bool TextTable::load(const std::filesystem::path& languageFile) {
-    texts_.clear();
-    index_.clear();
-    const std::span<const TextGroup> groups = builtinTexts();
-    for (const TextGroup& group : groups) {
-        for (const TextEntry& entry : group.entries) {
-            index_.try_emplace(indexKey(group.name, entry.key), texts_.size());
-            texts_.emplace_back(entry.text);
-        }
-    }
-
+    loaded_ = true;
+    fromFile_.clear();
     if (languageFile.empty()) return true;
     const std::optional<IniFile> ini = IniFile::load(languageFile);
     // A missing or unreadable language file keeps the built-in texts.
     if (!ini) return true;
     // Only keys the table knows are read; a group without a section keeps all its texts.
-    std::size_t slot = 0;
-    for (const TextGroup& group : groups) {
+    for (const TextGroup& group : builtinTexts()) {
         for (const TextEntry& entry : group.entries) {
-            if (const auto value = ini->value(group.name, entry.key)) texts_[slot] = std::string(*value);
-            ++slot;
+            const auto value = ini->value(group.name, entry.key);
+            fromFile_.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
         }
     }
     return true;
 }
 
 std::string_view TextTable::lookup(std::string_view group, std::string_view key) const {
-    const auto found = index_.find(indexKey(group, key));
-    if (found == index_.end()) return kNoStringError;
-    return texts_[found->second];
+    if (!loaded_) return kNoStringError;
+    std::size_t slot = 0;
+    for (const TextGroup& g : builtinTexts()) {
+        if (equalsIgnoreCase(g.name, group)) {
+            for (const TextEntry& entry : g.entries) {
+                if (equalsIgnoreCase(entry.key, key))
+                    return slot < fromFile_.size() && fromFile_[slot] ? std::string_view(*fromFile_[slot])
+                                                                      : entry.text;
+                ++slot;
+            }
+        } else {
+            slot += g.entries.size();
+        }
+    }
+    return kNoStringError;
 }
 
 std::string fillMessage(std::string_view text, std::string_view s1, std::string_view s2, std::string_view s3,

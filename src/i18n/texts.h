@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quorlin {
@@ -34,14 +34,16 @@ public:
     // Builds the table from the built-in data, then overlays the language file when the path is
     // not empty and the file opens. Always succeeds.
     bool load(const std::filesystem::path& languageFile = {});
-    // The text, or kNoStringError. Safe to call from several threads at once.
+    // The text, or kNoStringError (also before load). Safe to call from several threads at once.
     std::string_view lookup(std::string_view group, std::string_view key) const;
 
 private:
-    // Texts in data order; a key listed twice in a group owns two slots that always agree.
-    std::vector<std::string> texts_;
-    // Upper-cased group, U+0001, upper-cased key -> first slot in texts_ of that key.
-    std::unordered_map<std::string, std::size_t> index_;
+    // The built-in texts are used where they stand, so a run that never reads a language file
+    // copies and indexes nothing; a lookup walks the few groups and their keys.
+    bool loaded_ = false;
+    // Texts from the language file by slot (built-in entries in data order); empty without one.
+    // A key listed twice in a group owns two slots that always agree.
+    std::vector<std::optional<std::string>> fromFile_;
 };
 
 std::string fillMessage(std::string_view text, std::string_view s1 = {}, std::string_view s2 = {},

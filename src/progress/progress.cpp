@@ -5,8 +5,9 @@ namespace quorlin {
 void startWorkerAndWait(ProgressState& progress, const Worker& worker) {
     progress.begin();
     progress.setResults(0);
-    std::thread thread([&] { worker(progress); });
-    thread.join();
+    // The caller would only wait for it, so the worker runs on the caller's thread: a thread of
+    // its own costs a one-file run its start, its stack and its own heap arena.
+    worker(progress);
 }
 
 std::jthread startWorkerForWindow(ProgressState& progress, Worker worker) {

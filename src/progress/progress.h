@@ -107,7 +107,7 @@ private:
 
 using Worker = std::function<void(ProgressState&)>;
 
-// Resets the progress and the result count, runs the worker on its own thread and waits for it.
+// Resets the progress and the result count and runs the worker to its end.
 void startWorkerAndWait(ProgressState& progress, const Worker& worker);
 
 // Resets the progress (not the result count: the command that starts a task sets it) and

@@ -31,7 +31,10 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
         }
         if (same) return true;
     }
-    // Rare path: the special letters change the byte length.
+    // Only the two special letters fold to a different byte length; without them the bytes
+    // have been compared already.
+    auto special = [](std::string_view s) { return s.find_first_of("\xC4\xC5") != std::string_view::npos; };
+    if (!special(a) && !special(b)) return false;
     return toUpper(a) == toUpper(b);
 }
 
