@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,8 +34,41 @@ constexpr std::uint64_t kMaxFileBytes = 0x7FFFFFFF;
 
 enum ImageKind : std::uint8_t { kColourMapped = 1, kTrueColour = 2, kGrey = 3 };
 
-std::uint16_t le16(Bytes b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8); }
-std::uint32_t le32(Bytes b, std::size_t at) {
+// The bytes of a file as the check sees them: all of it, or only its start and its end when the
+// file is too large to read whole before it is checked. A byte the source does not hold reads as
+// 0 and marks the source as missing bytes; a check that read such a byte is no answer.
+class FileBytes {
+public:
+    explicit FileBytes(Bytes whole) : head_(whole), tailStart_(whole.size()), size_(whole.size()) {}
+    FileBytes(Bytes head, Bytes tail, std::size_t size)
+        : head_(head), tail_(tail), tailStart_(size - tail.size()), size_(size) {}
+
+    std::size_t size() const { return size_; }
+    std::uint8_t operator[](std::size_t at) const {
+        const std::uint8_t* p = range(at, 1);
+        return p != nullptr ? *p : 0;
+    }
+    // The n bytes from at, or null when they are not all held.
+    const std::uint8_t* range(std::size_t at, std::size_t n) const {
+        if (at <= head_.size() && n <= head_.size() - at) return head_.data() + at;
+        if (at >= tailStart_ && at <= size_ && n <= size_ - at) return tail_.data() + (at - tailStart_);
+        missing_ = true;
+        return nullptr;
+    }
+    bool missing() const { return missing_; }
+
+private:
+    Bytes head_;
+    Bytes tail_;
+    std::size_t tailStart_;
+    std::size_t size_;
+    mutable bool missing_ = false;
+};
+
+std::uint16_t le16(const FileBytes& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+std::uint32_t le32(const FileBytes& b, std::size_t at) {
     return static_cast<std::uint32_t>(le16(b, at)) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16;
 }
 
@@ -46,7 +80,7 @@ struct Header {
     std::uint8_t pixelBits, descriptor;
 };
 
-Header parseHeader(Bytes b) {
+Header parseHeader(const FileBytes& b) {
     return {b[0], b[1], b[2], le16(b, 3), le16(b, 5), b[7], le16(b, 12), le16(b, 14), b[16], b[17]};
 }
 
@@ -59,6 +93,7 @@ struct IndexRange {
 };
 
 bool indicesWithin(const std::uint8_t* p, std::size_t n, IndexRange range) {
+    if (p == nullptr) return true; // not held: the caller learns it from the source
     unsigned outside = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned index = p[i];
@@ -67,20 +102,21 @@ bool indicesWithin(const std::uint8_t* p, std::size_t n, IndexRange range) {
     return outside == 0;
 }
 
-std::string_view checkUncompressed(Bytes b, std::size_t offset, std::uint64_t pixels, std::size_t pixelBytes,
-                                   IndexRange indices) {
+std::string_view checkUncompressed(const FileBytes& b, std::size_t offset, std::uint64_t pixels,
+                                   std::size_t pixelBytes, IndexRange indices) {
     const std::uint64_t need = pixels * pixelBytes;
     if (b.size() - offset < need) return "truncated image data";
-    if (!indices.coversAll() && !indicesWithin(b.data() + offset, need, indices))
+    if (!indices.coversAll() && !indicesWithin(b.range(offset, need), need, indices))
         return "colour index outside the colour map";
     return {};
 }
 
 // Walks the packet headers only; literal pixels are stepped over unless their indices need a look.
-std::string_view checkRle(Bytes b, std::size_t offset, std::uint64_t pixels, std::size_t pixelBytes,
-                          IndexRange indices) {
-    const std::uint8_t* p = b.data() + offset;
-    const std::uint8_t* const end = b.data() + b.size();
+std::string_view checkRle(const FileBytes& b, std::size_t offset, std::uint64_t pixels,
+                          std::size_t pixelBytes, IndexRange indices) {
+    const std::uint8_t* p = b.range(offset, b.size() - offset);
+    if (p == nullptr) return {}; // not held: the caller learns it from the source
+    const std::uint8_t* const end = p + (b.size() - offset);
     std::uint64_t done = 0;
     while (done < pixels) {
         if (p == end) return "truncated RLE data";
@@ -99,15 +135,15 @@ std::string_view checkRle(Bytes b, std::size_t offset, std::uint64_t pixels, std
     return {};
 }
 
-bool hasFooter(Bytes b) {
-    return b.size() > sizeof kSignature &&
-           std::equal(std::begin(kSignature), std::end(kSignature),
-                      b.end() - static_cast<std::ptrdiff_t>(sizeof kSignature));
+bool hasFooter(const FileBytes& b) {
+    if (b.size() <= sizeof kSignature) return false;
+    const std::uint8_t* end = b.range(b.size() - sizeof kSignature, sizeof kSignature);
+    return end != nullptr && std::equal(std::begin(kSignature), std::end(kSignature), end);
 }
 
 // The TGA 2.0 footer leads FreeImage to the extension area and from there to the postage stamp,
 // which it decodes at the image's depth; each must lie within the file.
-std::string_view checkFooter(Bytes b, unsigned pixelBits) {
+std::string_view checkFooter(const FileBytes& b, unsigned pixelBits) {
     if (!hasFooter(b)) return {};
     if (b.size() < kFooterBytes) return "truncated footer";
     const std::size_t footerAt = b.size() - kFooterBytes;
@@ -235,22 +271,26 @@ private:
     std::size_t size_ = 0;
 };
 
-// Reads the file into input; false when it cannot be read.
-bool readInputFile(const std::filesystem::path& path, InputFile& input) {
-    struct stat st {};
-    const FileDescriptor fd = openRegularFile(path, &st);
-    if (!fd) return false;
-    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return false;
-    if (!input.reserve(static_cast<std::size_t>(st.st_size))) return false;
+// Reads up to n bytes from offset: the count read, short only at the end of the file; -1 when
+// the file cannot be read.
+ssize_t readAt(int fd, std::uint8_t* to, std::size_t n, std::size_t offset) {
     std::size_t done = 0;
-    while (done < input.size()) {
-        const ssize_t got = ::read(fd.get(), input.data() + done, input.size() - done);
+    while (done < n) {
+        const ssize_t got = ::pread(fd, to + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
+        if (got < 0) return -1;
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
-    input.shrink(done);
+    return static_cast<ssize_t>(done);
+}
+
+// Reads the whole file into input; false when it cannot be read.
+bool readInputFile(int fd, std::size_t size, InputFile& input) {
+    if (!input.reserve(size)) return false;
+    const ssize_t got = readAt(fd, input.data(), size, 0);
+    if (got < 0) return false;
+    input.shrink(static_cast<std::size_t>(got));
     return true;
 }
 
@@ -258,7 +298,7 @@ bool readInputFile(const std::filesystem::path& path, InputFile& input) {
 // FreeImage still finds the footer at the end and the offsets in it still hold.
 // False when there is no memory for it.
 bool withPadding(Bytes file, std::size_t padding, InputFile& padded) {
-    const std::size_t footer = hasFooter(file) ? kFooterBytes : 0;
+    const std::size_t footer = hasFooter(FileBytes(file)) ? kFooterBytes : 0;
     // Not into the kept buffer: that holds the file.
     if (!padded.reserveOwn(file.size() + padding + footer)) return false;
     std::memcpy(padded.data(), file.data(), file.size());
@@ -267,19 +307,31 @@ bool withPadding(Bytes file, std::size_t padding, InputFile& padded) {
     return true;
 }
 
-// FreeImage reads the checked bytes through this stream. Its own memory stream copies one item
-// at a time, which makes a row read a loop of three-byte copies; this one copies each read whole
-// and otherwise behaves like a stdio stream: seeking past the end is allowed, reads there are short.
+// FreeImage reads a file through this stream: the bytes the check read come from memory (the
+// whole file, or its start and its end), any others straight from the file through a small
+// window. Bytes the file no longer has when they are read (it shrank after the check) read as
+// zeros and mark the stream short, which spoils the load. FreeImage's own memory stream copies
+// one item at a time, which makes a row read a loop of three-byte copies; this one copies each
+// read whole and otherwise behaves like a stdio stream: seeking past the end is allowed, reads
+// there are short.
 struct ByteStream {
-    Bytes bytes;
+    Bytes head;           // the file's first bytes: all of it when it was read whole
+    Bytes tail;           // its last bytes
+    std::size_t size = 0; // its size when it was checked
+    int fd = -1;          // the file, for the bytes between head and tail
+    std::span<std::uint8_t> window{};
+    std::size_t windowStart = 0;
+    std::size_t windowSize = 0;
     std::size_t position = 0;
+    bool shortFile = false;
+
+    static ByteStream over(Bytes whole) { return {whole, {}, whole.size()}; }
 
     static unsigned read(void* buffer, unsigned size, unsigned count, fi_handle handle) {
         auto* s = static_cast<ByteStream*>(handle);
-        if (size == 0 || s->position >= s->bytes.size()) return 0;
-        const std::size_t n = std::min<std::size_t>(std::size_t{size} * count, s->bytes.size() - s->position);
-        std::memcpy(buffer, s->bytes.data() + s->position, n);
-        s->position += n;
+        if (size == 0 || s->position >= s->size) return 0;
+        const std::size_t n = std::min<std::size_t>(std::size_t{size} * count, s->size - s->position);
+        s->copy(static_cast<std::uint8_t*>(buffer), n);
         return static_cast<unsigned>(n / size);
     }
     static unsigned write(void*, unsigned, unsigned, fi_handle) { return 0; }
@@ -289,7 +341,7 @@ struct ByteStream {
         switch (origin) {
         case SEEK_SET: base = 0; break;
         case SEEK_CUR: base = static_cast<long>(s->position); break;
-        case SEEK_END: base = static_cast<long>(s->bytes.size()); break;
+        case SEEK_END: base = static_cast<long>(s->size); break;
         default: return -1;
         }
         if (offset < -base) return -1;
@@ -299,20 +351,66 @@ struct ByteStream {
     static long tell(fi_handle handle) {
         return static_cast<long>(static_cast<ByteStream*>(handle)->position);
     }
+
+private:
+    // n bytes from position, which the caller keeps within the file.
+    void copy(std::uint8_t* to, std::size_t n) {
+        const std::size_t tailStart = size - tail.size();
+        while (n > 0) {
+            std::size_t k = 0;
+            if (position < head.size()) {
+                k = std::min(n, head.size() - position);
+                std::memcpy(to, head.data() + position, k);
+            } else if (position >= tailStart) {
+                k = n;
+                std::memcpy(to, tail.data() + (position - tailStart), k);
+            } else {
+                k = fromFile(to, std::min(n, tailStart - position));
+            }
+            to += k;
+            position += k;
+            n -= k;
+        }
+    }
+
+    // Up to n bytes from position (before the tail), through the window; how many (at least one).
+    std::size_t fromFile(std::uint8_t* to, std::size_t n) {
+        if (position < windowStart || position >= windowStart + windowSize) {
+            const std::size_t want = std::min(window.size(), size - tail.size() - position);
+            const ssize_t got = readAt(fd, window.data(), want, position);
+            const std::size_t have = got < 0 ? 0 : static_cast<std::size_t>(got);
+            if (have < want) {
+                std::memset(window.data() + have, 0, want - have);
+                shortFile = true;
+            }
+            windowStart = position;
+            windowSize = want;
+        }
+        const std::size_t k = std::min(n, windowStart + windowSize - position);
+        std::memcpy(to, window.data() + (position - windowStart), k);
+        return k;
+    }
 };
 
-Bitmap decode(Bytes bytes) {
-    ByteStream stream{bytes};
+Bitmap decode(ByteStream& stream) {
     FreeImageIO io{&ByteStream::read, &ByteStream::write, &ByteStream::seek, &ByteStream::tell};
     Bitmap image = adoptBitmap(FreeImage_LoadFromHandle(FIF_TARGA, &io, &stream, 0));
     if (image && (FreeImage_GetWidth(image.get()) == 0 || FreeImage_GetHeight(image.get()) == 0))
         image.reset();
+    if (stream.shortFile) image.reset();
     return image;
+}
+
+Bitmap decode(Bytes whole) {
+    ByteStream stream = ByteStream::over(whole);
+    return decode(stream);
 }
 
 } // namespace
 
-TargaCheck checkTarga(Bytes bytes) {
+namespace {
+
+TargaCheck checkBytes(const FileBytes& bytes) {
     if (bytes.size() < kHeaderBytes) return refuse("truncated header");
     const Header h = parseHeader(bytes);
 
@@ -379,9 +477,65 @@ TargaCheck checkTarga(Bytes bytes) {
     return ok;
 }
 
+} // namespace
+
+TargaCheck checkTarga(Bytes bytes) { return checkBytes(FileBytes(bytes)); }
+
+namespace {
+
+// A file larger than this is checked from its first and last bytes first. When they are enough
+// (an uncompressed image whose pixels need no look, with its footer, extension area and postage
+// stamp header among the last bytes), FreeImage reads the pixels straight from the file through
+// the window, not from a copy of the whole file: a one-file run then takes no fresh pages for
+// it, and a batch copies every such file once less. Otherwise the file is read whole.
+constexpr std::size_t kStreamAbove = std::size_t{256} << 10;
+constexpr std::size_t kHeadBytes = std::size_t{16} << 10; // header, image ID, a 256-entry map
+constexpr std::size_t kTailBytes = std::size_t{4} << 10;  // footer, extension area
+constexpr std::size_t kWindowBytes = std::size_t{64} << 10;
+
+struct StreamBuffers {
+    std::uint8_t head[kHeadBytes];
+    std::uint8_t tail[kTailBytes];
+    std::uint8_t window[kWindowBytes];
+};
+
+// The thread's buffers, made on its first large file and kept; null when there is no memory.
+StreamBuffers* streamBuffers() {
+    thread_local const std::unique_ptr<StreamBuffers> buffers(new (std::nothrow) StreamBuffers);
+    return buffers.get();
+}
+
+// The image when the first and last bytes decide the file (null when they refuse it or the file
+// shrank while it was decoded); nothing when the whole file has to be read.
+std::optional<Bitmap> loadFromEnds(int fd, std::size_t size) {
+    StreamBuffers* buffers = streamBuffers();
+    if (buffers == nullptr) return std::nullopt;
+    if (readAt(fd, buffers->head, kHeadBytes, 0) != static_cast<ssize_t>(kHeadBytes) ||
+        readAt(fd, buffers->tail, kTailBytes, size - kTailBytes) != static_cast<ssize_t>(kTailBytes))
+        return std::nullopt;
+    const Bytes head(buffers->head, kHeadBytes), tail(buffers->tail, kTailBytes);
+    const FileBytes ends(head, tail, size);
+    const TargaCheck check = checkBytes(ends);
+    // Padding is for RLE data, which is read whole.
+    if (ends.missing() || check.padding != 0) return std::nullopt;
+    if (!check.ok()) return Bitmap{};
+    ByteStream stream{head, tail, size, fd, buffers->window};
+    return decode(stream);
+}
+
+} // namespace
+
 Bitmap loadInputImage(const std::filesystem::path& path) {
+    struct stat st {};
+    const FileDescriptor fd = openRegularFile(path, &st);
+    if (!fd) return {};
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return {};
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size > kStreamAbove) {
+        if (std::optional<Bitmap> image = loadFromEnds(fd.get(), size)) return std::move(*image);
+    }
     InputFile file;
-    if (!readInputFile(path, file)) return {};
+    if (!readInputFile(fd.get(), size, file)) return {};
     const TargaCheck check = checkTarga(file.view());
     if (!check.ok()) return {};
     if (check.padding == 0) return decode(file.view());

@@ -2,9 +2,9 @@
 // FreeImage's Targa decoder trusts the file: it writes past its bitmap when RLE packets run
 // beyond the image, reads past its buffers on short files and draws palettes from colour maps it
 // cannot read. checkTarga() decides from the bytes alone whether FreeImage will decode a file
-// within bounds and correctly; loadInputImage() reads the file once, checks it and hands those
-// same bytes to FreeImage. Failure is a value: a refusal text, or a null Bitmap. The caller owns
-// the returned bitmap.
+// within bounds and correctly; loadInputImage() checks a file and hands FreeImage the very bytes
+// it checked. Failure is a value: a refusal text, or a null Bitmap. The caller owns the returned
+// bitmap.
 #pragma once
 
 #include "engine/bitmap.h"
@@ -39,8 +39,10 @@ struct TargaCheck {
 TargaCheck checkTarga(std::span<const std::uint8_t> bytes);
 
 // Reads a regular file (anything else is refused without being read), checks it and decodes it
-// with FreeImage as Targa with flags 0. Null for a file that cannot be read, is refused by
-// checkTarga, fails to decode, or decodes to a width or height of 0.
+// with FreeImage as Targa with flags 0. A large file whose first and last bytes decide the check
+// (uncompressed pixels that need no look) is not read whole first: FreeImage reads its pixels
+// from the file. Null for a file that cannot be read, is refused by checkTarga, fails to decode,
+// decodes to a width or height of 0, or is cut short while it is decoded.
 Bitmap loadInputImage(const std::filesystem::path& path);
 
 } // namespace quorlin

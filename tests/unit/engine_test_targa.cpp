@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,26 @@
 #include <tuple>
 #include <unistd.h>
 #include <vector>
+
+// Every positioned read of this test program passes here. A test can ask for the file to be cut
+// short just before one of the reads that follow, as another program may do to a file while it
+// is being decoded.
+namespace {
+struct CutBeforeRead {
+    int read = 0;               // the count of reads from now on before which to cut; 0: never
+    const char* path = nullptr; // the file
+    off_t keepBytes = 0;        // what is left of it
+} cutBeforeRead;
+} // namespace
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t bytes, off_t offset) {
+    using Pread = ssize_t (*)(int, void*, size_t, off_t);
+    static const auto next = reinterpret_cast<Pread>(::dlsym(RTLD_NEXT, "pread"));
+    if (cutBeforeRead.read > 0 && --cutBeforeRead.read == 0 &&
+        ::truncate(cutBeforeRead.path, cutBeforeRead.keepBytes) != 0)
+        std::abort();
+    return next(fd, buffer, bytes, offset);
+}
 
 namespace quorlin {
 namespace {
@@ -204,10 +225,10 @@ void putLe32(ByteVector& b, std::size_t at, std::uint32_t v) {
 
 // TGA 2.0 footer pointing at an extension area.
 ByteVector footer(std::uint32_t extensionOffset) {
-    ByteVector out(8, 0);
-    putLe32(out, 0, extensionOffset);
     const char signature[] = "TRUEVISION-XFILE.";
-    out.insert(out.end(), signature, signature + sizeof signature);
+    ByteVector out(8 + sizeof signature, 0);
+    putLe32(out, 0, extensionOffset);
+    std::copy(std::begin(signature), std::end(signature), out.begin() + 8);
     return out;
 }
 
@@ -488,6 +509,112 @@ TEST_F(TargaFileTest, FilesReadOneAfterAnotherSeeOnlyTheirOwnBytes) {
         const Bitmap direct = adoptBitmap(FreeImage_Load(FIF_TARGA, path.c_str(), 0));
         expectSameImage(image.get(), direct.get());
     }
+}
+
+// Files above a quarter of a MiB are first judged from their first and last bytes; when those
+// are enough, FreeImage reads the pixels from the file itself. Either way every file must come
+// out as FreeImage alone decodes it, and every file the whole-file check refuses stays refused.
+// The cases cover both ways: extension areas and stamps among the last bytes or far from them,
+// colour maps whose indices need a look or not, RLE data.
+ByteVector indices(std::size_t count, unsigned colours, std::uint32_t seed) {
+    ByteVector out = noise(count, seed);
+    for (std::uint8_t& b : out)
+        b = static_cast<std::uint8_t>(b % colours);
+    return out;
+}
+
+ByteVector largeWithStamp(std::uint8_t bits, std::size_t developerBytes) {
+    const std::size_t pixelBytes = (bits + 7u) / 8u;
+    const ByteVector pixels = noise(400 * 300 * pixelBytes, 7);
+    const auto extension = static_cast<std::uint32_t>(18 + pixels.size());
+    const ByteVector stamp = ByteVector{8, 8} + noise(8 * 8 * pixelBytes, 8);
+    return Tga{.width = 400, .height = 300, .bits = bits, .body = pixels}.bytes() +
+           extensionArea(extension + 495) + stamp + ByteVector(developerBytes, 0) + footer(extension);
+}
+
+ByteVector largeColourMapped(unsigned entries, const ByteVector& pixels) {
+    return Tga{.mapType = 1,
+               .type = 1,
+               .mapLength = static_cast<std::uint16_t>(entries),
+               .mapBits = 24,
+               .width = 600,
+               .height = 500,
+               .bits = 8,
+               .body = noise(entries * 3, 9) + pixels}
+        .bytes();
+}
+
+ByteVector largeRle() {
+    ByteVector body;
+    for (unsigned done = 0; done < 640u * 480u; done += 128)
+        body = body + ByteVector{0x7F} + noise(128 * 3, done);
+    return Tga{.type = 10, .width = 640, .height = 480, .body = body}.bytes();
+}
+
+TEST_F(TargaFileTest, LargeFilesLoadAsFreeImageDecodesThem) {
+    const struct {
+        const char* name;
+        ByteVector bytes;
+    } kCases[] = {
+        {"true colour, stamp among the last bytes", largeWithStamp(24, 0)},
+        {"32 bits, stamp far from the end", largeWithStamp(32, 64 << 10)},
+        {"grey", Tga{.type = 3, .width = 640, .height = 480, .bits = 8, .body = noise(640 * 480, 3)}.bytes()},
+        {"16 bits", Tga{.width = 400, .height = 400, .bits = 16, .body = noise(400 * 400 * 2, 4)}.bytes()},
+        {"full colour map", largeColourMapped(256, noise(600 * 500, 5))},
+        {"colour map of 16 entries", largeColourMapped(16, indices(600 * 500, 16, 6))},
+        {"RLE", largeRle()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), std::size_t{256} << 10);
+        ASSERT_TRUE(checkTarga(c.bytes).ok()) << checkTarga(c.bytes).refusal;
+        const fs::path path = dir / "large.tga";
+        writeBytes(path, c.bytes);
+        const Bitmap direct = adoptBitmap(FreeImage_Load(FIF_TARGA, path.c_str(), 0));
+        expectSameImage(loadInputImage(path).get(), direct.get());
+    }
+}
+
+TEST_F(TargaFileTest, LargeHostileFilesAreRefused) {
+    ByteVector extensionPastEnd = largeWithStamp(24, 0);
+    putLe32(extensionPastEnd, extensionPastEnd.size() - 26,
+            static_cast<std::uint32_t>(extensionPastEnd.size() + 10));
+    ByteVector outsideMap = indices(600 * 500, 16, 10);
+    outsideMap[123456] = 200;
+    const HostileCase kCases[] = {
+        {"extension area past the end", extensionPastEnd, "extension area runs past the end of the file"},
+        {"15-bit postage stamp", largeWithStamp(15, 0), "unsupported postage stamp depth"},
+        {"15-bit postage stamp far from the end", largeWithStamp(15, 64 << 10),
+         "unsupported postage stamp depth"},
+        {"index outside the colour map", largeColourMapped(16, outsideMap),
+         "colour index outside the colour map"},
+    };
+    for (const HostileCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(checkTarga(c.bytes).refusal, c.refusal);
+        const fs::path path = dir / "hostile.tga";
+        writeBytes(path, c.bytes);
+        EXPECT_EQ(loadInputImage(path), nullptr);
+    }
+}
+
+// A large file's pixels are read after its check; a file cut short in between must not load with
+// whatever the missing bytes were taken for.
+TEST_F(TargaFileTest, AFileCutShortAfterItsCheckIsNotLoaded) {
+    const ByteVector bytes = Tga{.width = 640, .height = 480, .body = noise(640 * 480 * 3, 11)}.bytes();
+    const fs::path path = dir / "cut.tga";
+    writeBytes(path, bytes);
+    // The first two reads are the first and last bytes the check judges; the third reads pixels.
+    cutBeforeRead = {3, path.c_str(), 300000};
+    const Bitmap image = loadInputImage(path);
+    const int readsLeft = cutBeforeRead.read;
+    cutBeforeRead = {};
+    EXPECT_EQ(readsLeft, 0) << "the file was not cut";
+    EXPECT_EQ(image, nullptr);
+    ASSERT_EQ(fs::file_size(path), 300000u);
+
+    writeBytes(path, bytes);
+    EXPECT_NE(loadInputImage(path), nullptr);
 }
 
 // Only regular files are read: a FIFO would block the worker and a device may never end.
