@@ -233,27 +233,37 @@ for i in "${!run_names[@]}"; do
 done
 
 # --- one file -----------------------------------------------------------------------------------
-# A whole process for one 640x480 file, where starting up weighs most.
+# A whole process for one 640x480 file, where starting up weighs most. Timed to the microsecond
+# by the shell's own clock around the command, with no wrapper process, so that the two sides
+# differ only in what they do themselves.
+micros() { # OUT COMMAND...
+    local out=$1 start end
+    shift
+    rm -rf "$out"
+    mkdir -p "$out"
+    start=${EPOCHREALTIME//[.,]/}
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+    end=${EPOCHREALTIME//[.,]/}
+    [[ -n "$(find "$out" -name '*.jpg' -print -quit)" ]] || { echo "wrote nothing: $*" >&2; return 1; }
+    echo $((end - start))
+}
 one=$(find "$set_dir" -path '*640x480*' -name '*_24.tga' ! -name '*-detail_*' | sort | head -n 1)
 echo "== one file: $(basename "$one"), $one_reps repetitions, alternating"
 one_floor=() one_quorlin=() one_ratio=()
 for ((rep = 1; rep <= one_reps; rep++)); do
     for side in $((rep % 2)) $(((rep + 1) % 2)); do
         if ((side)); then
-            result=$(timed "$work/one" 1 "$floor" "$one" "$work/one")
-            read -r wall _ <<<"$result"
-            one_floor+=("$wall")
+            one_floor+=("$(micros "$work/one" "$floor" "$one" "$work/one")")
         else
-            result=$(timed "$work/one" 1 "$quorlin" -q -i "$one" -o "$work/one")
-            read -r wall _ <<<"$result"
-            one_quorlin+=("$wall")
+            one_quorlin+=("$(micros "$work/one" "$quorlin" -q -i "$one" -o "$work/one")")
         fi
     done
     one_ratio+=("$(divide "${one_quorlin[-1]}" "${one_floor[-1]}" %.3f)")
 done
 ofw=$(median "${one_floor[@]}") oqw=$(median "${one_quorlin[@]}")
-printf '%-10s wall %6s ms   [%s]\n' floor "$ofw" "${one_floor[*]}"
-printf '%-10s wall %6s ms   [%s]\n' quorlin "$oqw" "${one_quorlin[*]}"
+in_ms() { printf '%s\n' "$@" | awk '{printf "%s%.2f", (NR > 1 ? " " : ""), $1 / 1000}'; }
+printf '%-10s wall %7s ms   [%s]\n' floor "$(in_ms "$ofw")" "$(in_ms "${one_floor[@]}")"
+printf '%-10s wall %7s ms   [%s]\n' quorlin "$(in_ms "$oqw")" "$(in_ms "${one_quorlin[@]}")"
 printf '%-10s ratio to floor: wall %s (paired median %s)\n' "" "$(divide "$oqw" "$ofw" %.3f)" \
     "$(median "${one_ratio[@]}")"
 
