@@ -488,7 +488,7 @@ namespace {
 // stamp header among the last bytes), FreeImage reads the pixels straight from the file through
 // the window, not from a copy of the whole file: a one-file run then takes no fresh pages for
 // it, and a batch copies every such file once less. Otherwise the file is read whole.
-constexpr std::size_t kStreamAbove = std::size_t{256} << 10;
+constexpr std::size_t kStreamAbove = std::size_t{64} << 10;
 constexpr std::size_t kHeadBytes = std::size_t{16} << 10; // header, image ID, a 256-entry map
 constexpr std::size_t kTailBytes = std::size_t{4} << 10;  // footer, extension area
 constexpr std::size_t kWindowBytes = std::size_t{64} << 10;

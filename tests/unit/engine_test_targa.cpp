@@ -469,15 +469,21 @@ ByteVector noise(std::size_t size, std::uint32_t seed) {
 
 // A thread reads its files into memory it keeps from one file to the next; a file must still
 // be judged and decoded on its own bytes alone, whatever a larger file before it left there.
-// The 2400x2400 file is above the size the thread keeps, so it takes memory of its own.
+// The 2400x2400 RLE file is above the size the thread keeps, so it takes memory of its own; the
+// uncompressed one is read from the file as it is decoded and leaves the kept memory alone.
 TEST_F(TargaFileTest, FilesReadOneAfterAnotherSeeOnlyTheirOwnBytes) {
     const auto rle = [](std::uint16_t width, std::uint16_t height) {
         ByteVector body;
-        for (unsigned done = 0; done < unsigned{width} * height; done += 128)
-            body = body + ByteVector{0x7F} + noise(128 * 3, done);
+        for (unsigned done = 0; done < unsigned{width} * height; done += 128) {
+            const ByteVector literal = noise(128 * 3, done);
+            body.push_back(0x7F);
+            body.insert(body.end(), literal.begin(), literal.end());
+        }
         return Tga{.type = 10, .width = width, .height = height, .body = body}.bytes();
     };
-    const ByteVector large = Tga{.width = 2400, .height = 2400, .body = noise(2400 * 2400 * 3, 1)}.bytes();
+    const ByteVector large = rle(2400, 2400);
+    const ByteVector uncompressed =
+        Tga{.width = 2400, .height = 2400, .body = noise(2400 * 2400 * 3, 1)}.bytes();
     const ByteVector packets = rle(256, 64);
     const ByteVector small = Tga{.width = 64, .height = 64, .body = noise(64 * 64 * 3, 2)}.bytes();
     const auto cut = [](ByteVector b, std::size_t bytes) {
@@ -493,9 +499,11 @@ TEST_F(TargaFileTest, FilesReadOneAfterAnotherSeeOnlyTheirOwnBytes) {
         {"packets, last packet cut short", cut(packets, 100), false},
         {"large", large, true},
         {"small, one byte short", cut(small, 1), false},
+        {"uncompressed", uncompressed, true},
         {"packets again", packets, true},
         {"small", small, true},
-        {"large, one row short", cut(large, 2400 * 3), false},
+        {"large, last packet cut short", cut(large, 100), false},
+        {"uncompressed, one row short", cut(uncompressed, 2400 * 3), false},
     };
     for (const auto& step : kSteps) {
         SCOPED_TRACE(step.name);
@@ -511,7 +519,7 @@ TEST_F(TargaFileTest, FilesReadOneAfterAnotherSeeOnlyTheirOwnBytes) {
     }
 }
 
-// Files above a quarter of a MiB are first judged from their first and last bytes; when those
+// Files above 64 KiB are first judged from their first and last bytes; when those
 // are enough, FreeImage reads the pixels from the file itself. Either way every file must come
 // out as FreeImage alone decodes it, and every file the whole-file check refuses stays refused.
 // The cases cover both ways: extension areas and stamps among the last bytes or far from them,
@@ -566,7 +574,7 @@ TEST_F(TargaFileTest, LargeFilesLoadAsFreeImageDecodesThem) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_GT(c.bytes.size(), std::size_t{256} << 10);
+        ASSERT_GT(c.bytes.size(), std::size_t{64} << 10);
         ASSERT_TRUE(checkTarga(c.bytes).ok()) << checkTarga(c.bytes).refusal;
         const fs::path path = dir / "large.tga";
         writeBytes(path, c.bytes);
