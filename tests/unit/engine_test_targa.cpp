@@ -15,6 +15,7 @@
 #include <future>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <tuple>
@@ -356,18 +357,20 @@ protected:
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
+    // The check gives each file's reason, and the loader refuses it.
+    void expectRefused(std::span<const HostileCase> cases) const {
+        for (const HostileCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(checkTarga(c.bytes).refusal, c.refusal);
+            const fs::path path = dir / "hostile.tga";
+            writeBytes(path, c.bytes);
+            EXPECT_EQ(loadInputImage(path), nullptr);
+        }
+    }
     fs::path dir;
 };
 
-TEST_F(TargaFileTest, HostileFilesAreRefused) {
-    for (const HostileCase& c : kHostile) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(checkTarga(c.bytes).refusal, c.refusal);
-        const fs::path path = dir / "hostile.tga";
-        writeBytes(path, c.bytes);
-        EXPECT_EQ(loadInputImage(path), nullptr);
-    }
-}
+TEST_F(TargaFileTest, HostileFilesAreRefused) { expectRefused(kHostile); }
 
 // Unusual but sound files, and the colour FreeImage must give every one of their pixels.
 struct UnusualCase {
@@ -597,13 +600,7 @@ TEST_F(TargaFileTest, LargeHostileFilesAreRefused) {
         {"index outside the colour map", largeColourMapped(16, outsideMap),
          "colour index outside the colour map"},
     };
-    for (const HostileCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(checkTarga(c.bytes).refusal, c.refusal);
-        const fs::path path = dir / "hostile.tga";
-        writeBytes(path, c.bytes);
-        EXPECT_EQ(loadInputImage(path), nullptr);
-    }
+    expectRefused(kCases);
 }
 
 // A large file's pixels are read after its check; a file cut short in between must not load with
