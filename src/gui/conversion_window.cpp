@@ -61,10 +61,11 @@ std::int64_t characterCount(std::string_view text) {
     return n;
 }
 
-class ConversionWindow : public QDialog {
+class ConversionWindow : public FollowingDialog {
 public:
     ConversionWindow(GuiContext& ctx, const MainWindowAccess& main)
-        : QDialog(main.window), ctx_(ctx), main_(main), n_(static_cast<std::int32_t>(ctx.inputs.size())),
+        : FollowingDialog(main, ctx.texts, windowProgress()), ctx_(ctx), main_(main),
+          n_(static_cast<std::int32_t>(ctx.inputs.size())),
           job_{ctx.settings,       ctx.run, ctx.inputs, {}, workerCount(ctx.run.jobs),
                OnExist::Overwrite, &report_},
           label_(this), bar_(this), ok_(uiText(ctx.texts.lookup("Dialog", "OK")), this) {
@@ -86,29 +87,16 @@ public:
         ok_.setDefault(true);
         ok_.setEnabled(false);
         connect(&ok_, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-        connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
     }
-    ~ConversionWindow() override { worker_.reset(); }
+    // The worker uses the job and the report.
+    ~ConversionWindow() override { endFollowing(); }
 
     void run() {
-        show();
-        MainWindowDisabled disabled(main_.window);
-        activateWindow();
         b_ = characterWidth();
         c_ = kLabelWidth / b_;
         windowProgress().resetResults();
-        worker_ = std::make_unique<FollowedWorker>(windowProgress(),
-                                                   [this](ProgressState& p) { conversionWorker(job_, p); });
-        poll_.start(kPollMilliseconds);
-        exec();
+        follow([this](ProgressState& p) { conversionWorker(job_, p); });
     }
-
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        requestClose();
-    }
-    void reject() override { requestClose(); }
 
 private:
     QString text(std::string_view group, std::string_view key) const {
@@ -119,50 +107,32 @@ private:
             fillMessage(ctx_.texts.lookup("Msg", "Progress"), std::to_string(f), std::to_string(n_)));
     }
 
-    void requestClose() {
-        if (asking_) return;
-        if (!worker_) {
-            done(QDialog::Accepted);
-            return;
+    QString breakQuestion() const override { return text("Msg", "Ask break conversion"); }
+    // After the end a close request is the OK button.
+    void closeAfterEnd() override { done(QDialog::Accepted); }
+
+    void showProgress() override {
+        const ProgressState::Snapshot snap = windowProgress().snapshot();
+        if (snap.finished > shown_) {
+            setWindowTitle(text("Dialog", "Convert Progress") + ' ' + counter(snap.finished));
+            bar_.setValue(snap.finished);
+            shown_ = snap.finished;
         }
-        asking_ = true;
-        bool yes = false;
-        {
-            // No file is started while the question is open; the files in hand may finish.
-            const WorkerHold hold(windowProgress());
-            yes = askWarningQuestion(this, ctx_.texts, text("Msg", "Ask break conversion"));
-            if (yes) windowProgress().requestStop();
+        if (snap.currentItem != shownItem_) {
+            shownItem_ = snap.currentItem;
+            const bool tooWide = b_ * characterCount(shownItem_) > kLabelWidth;
+            label_.setText(pathText(tooWide ? shortenLabel(shownItem_, c_) : shownItem_));
         }
-        asking_ = false;
-        if (yes) stopped_ = true;
     }
 
-    void poll() {
-        if (!worker_ || asking_) return;
-        if (!worker_->ended()) {
-            const ProgressState::Snapshot snap = windowProgress().snapshot();
-            if (snap.finished > shown_) {
-                setWindowTitle(text("Dialog", "Convert Progress") + ' ' + counter(snap.finished));
-                bar_.setValue(snap.finished);
-                shown_ = snap.finished;
-            }
-            if (snap.currentItem != shownItem_) {
-                shownItem_ = snap.currentItem;
-                const bool tooWide = b_ * characterCount(shownItem_) > kLabelWidth;
-                label_.setText(pathText(tooWide ? shortenLabel(shownItem_, c_) : shownItem_));
-            }
-            return;
-        }
-        worker_->join();
-        worker_.reset();
-        poll_.stop();
+    void showEnd() override {
         // Counted again at the end, so a run shorter than one poll still shows its files.
         const ProgressState::Snapshot snap = windowProgress().snapshot();
-        if (stopped_) {
-            const QString stopped = text("Msg", "Conversion is not complete");
-            setStatus(main_, stopped);
-            setWindowTitle(stopped + ' ' + counter(snap.finished));
-            label_.setText(stopped);
+        if (stopped()) {
+            const QString notComplete = text("Msg", "Conversion is not complete");
+            setStatus(main_, notComplete);
+            setWindowTitle(notComplete + ' ' + counter(snap.finished));
+            label_.setText(notComplete);
         } else {
             const QString complete = text("Msg", "Conversion complete");
             setStatus(main_, complete);
@@ -226,14 +196,10 @@ private:
     QLabel label_;
     QProgressBar bar_;
     QPushButton ok_;
-    QTimer poll_;
-    std::unique_ptr<FollowedWorker> worker_;
     std::int32_t shown_ = 0;
     std::string shownItem_;
     int b_ = 7;
     int c_ = kLabelWidth / 7;
-    bool stopped_ = false;
-    bool asking_ = false;
 };
 
 // Drops the watermark font and picture of the run however the run ends.

@@ -42,12 +42,13 @@ constexpr int kLingerMilliseconds = 700;
 
 // A progress window of 300 x 40 with one smooth bar that follows an import or export worker,
 // asks the break question on a close request and lingers briefly after the end.
-class TaskProgressWindow : public QDialog {
+class TaskProgressWindow : public FollowingDialog {
 public:
     TaskProgressWindow(const GuiContext& ctx, const MainWindowAccess& main, const TaskTexts& texts,
                        ProgressState& progress, std::int64_t maximum)
-        : QDialog(main.window), ctx_(ctx), main_(main), texts_(texts), progress_(progress),
-          maximum_(static_cast<int>(std::clamp<std::int64_t>(maximum, 0, INT_MAX))), bar_(this) {
+        : FollowingDialog(main, ctx.texts, progress), ctx_(ctx), main_(main), texts_(texts),
+          progress_(progress), maximum_(static_cast<int>(std::clamp<std::int64_t>(maximum, 0, INT_MAX))),
+          bar_(this) {
         setObjectName("taskProgressWindow");
         setWindowTitle(uiText(ctx.texts.lookup("Dialog", texts.title)));
         setModal(true);
@@ -60,60 +61,26 @@ public:
         // An empty bar rather than the busy animation when there is nothing to count.
         bar_.setMaximum(std::max(1, maximum_));
         bar_.setValue(0);
-        connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
-    }
-    ~TaskProgressWindow() override { worker_.reset(); }
-
-    void run(Worker work) {
-        show();
-        MainWindowDisabled disabled(main_.window);
-        activateWindow();
-        worker_ = std::make_unique<FollowedWorker>(progress_, std::move(work));
-        poll_.start(kPollMilliseconds);
-        exec();
     }
 
-protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        requestClose();
-    }
-    void reject() override { requestClose(); }
+    void run(Worker work) { follow(std::move(work)); }
 
 private:
-    void requestClose() {
-        // After the end the window closes by its own timer only.
-        if (!worker_ || asking_) return;
-        asking_ = true;
-        bool yes = false;
-        {
-            // The stop comes before the hold ends, so no further line or row is started.
-            const WorkerHold hold(progress_);
-            yes = askWarningQuestion(this, ctx_.texts, uiText(ctx_.texts.lookup("Msg", texts_.askBreak)));
-            if (yes) progress_.requestStop();
+    QString breakQuestion() const override { return uiText(ctx_.texts.lookup("Msg", texts_.askBreak)); }
+
+    void showProgress() override {
+        const std::int32_t index = progress_.snapshot().progressIndex;
+        if (index > shown_) {
+            bar_.setValue(std::min(index, bar_.maximum()));
+            shown_ = index;
         }
-        asking_ = false;
-        // A stop cannot be taken back, so a later No keeps the import or export stopped.
-        if (yes) stopped_ = true;
     }
 
-    void poll() {
-        if (!worker_ || asking_) return;
-        if (!worker_->ended()) {
-            const std::int32_t index = progress_.snapshot().progressIndex;
-            if (index > shown_) {
-                bar_.setValue(std::min(index, bar_.maximum()));
-                shown_ = index;
-            }
-            return;
-        }
-        worker_->join();
-        const std::int32_t count = progress_.resultCount();
-        worker_.reset();
-        poll_.stop();
-        if (stopped_) {
+    void showEnd() override {
+        if (stopped()) {
             setStatus(main_, uiText(ctx_.texts.lookup("Msg", texts_.stopped)));
         } else {
+            const std::int32_t count = progress_.resultCount();
             setStatus(main_,
                       uiText(fillMessage(ctx_.texts.lookup("Msg", texts_.complete), std::to_string(count))));
             bar_.setValue(bar_.maximum());
@@ -127,11 +94,7 @@ private:
     ProgressState& progress_;
     int maximum_;
     QProgressBar bar_;
-    QTimer poll_;
-    std::unique_ptr<FollowedWorker> worker_;
     std::int32_t shown_ = 0;
-    bool stopped_ = false;
-    bool asking_ = false;
 };
 
 void runTask(const GuiContext& ctx, const MainWindowAccess& main, const TaskTexts& texts,
