@@ -174,13 +174,17 @@ TEST_F(ListWindowTest, YesStopsTheImportAfterTheLineInHand) {
     std::ofstream(list, std::ios::binary) << listText;
 
     // The first admission waits until the break question is open, so the stop comes mid-import.
+    // The window is closed only once that admission is in hand: a close before it would hold the
+    // worker ahead of the first line, and nothing would be added.
+    std::atomic<bool> inHand{false};
     std::atomic<bool> asked{false};
-    inputs.setAdmitHook([&asked](const std::string&, RunState&) {
+    inputs.setAdmitHook([&inHand, &asked](const std::string&, RunState&) {
+        inHand = true;
         for (int i = 0; i < 500 && !asked.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
-    whenModal([](QWidget* w) {
-        if (w->findChild<QProgressBar*>("progressBar") == nullptr) return false;
+    whenModal([&inHand](QWidget* w) {
+        if (!inHand.load() || w->findChild<QProgressBar*>("progressBar") == nullptr) return false;
         w->close();
         return true;
     });
