@@ -321,19 +321,25 @@ TEST(Transform, NullPassesThrough) {
     EXPECT_FALSE(flip(nullptr, s));
 }
 
-TEST(Transform, PipelineRecordsTheSizeResizingLeaves) {
-    test::TempFolder dir;
-    ASSERT_TRUE(test::writeTarga(quadrants(640, 480, 24), dir / "a.tga"));
-    Settings s;
-    resetToDefaults(s, true);
+// A JPEG conversion of dir/a.tga into dir with the output format the settings give.
+RunState jpgRun(const Settings& s, const test::TempFolder& dir) {
     RunState run;
     run.drawing = &draw::drawingSteps();
     run.inputPath = (dir / "a.tga").string();
     run.outputFolder = dir.path().string() + "/";
     run.conversionType = "jpg";
-    run.formatId = formatIdentifier("jpg");
-    run.saveFlags = saveFlags(s, "jpg");
+    deriveOutputFormat(s, run);
+    return run;
+}
+
+TEST(Transform, PipelineRecordsTheSizeResizingLeaves) {
+    test::TempFolder dir;
+    ASSERT_TRUE(test::writeTarga(quadrants(640, 480, 24), dir / "a.tga"));
+    Settings s;
+    resetToDefaults(s, true);
+    RunState run = jpgRun(s, dir);
     run.bpp = 24;
+    run.automaticDepth = false;
 
     // Turned first, then halved: 480x640 becomes 240x320; flipping keeps that size.
     s.doRotation = 1;
@@ -359,7 +365,6 @@ TEST(Transform, PipelineRecordsTheSizeResizingLeaves) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.jpg"));
 }
 
-} // namespace
 TEST(Transform, InMemoryStepsMatchTheSavedFile) {
     // The steps on a bitmap in memory give the pixels the conversion of the same file saves.
     test::TempFolder dir;
@@ -371,14 +376,7 @@ TEST(Transform, InMemoryStepsMatchTheSavedFile) {
     s.doFrame = 1;
     s.solidLeft = 6;
     s.solidLeftColor = "00FF00";
-    RunState run;
-    run.drawing = &draw::drawingSteps();
-    run.inputPath = (dir / "a.tga").string();
-    run.outputFolder = dir.path().string() + "/";
-    run.conversionType = "jpg";
-    run.formatId = formatIdentifier("jpg");
-    run.saveFlags = saveFlags(s, "jpg");
-    run.automaticDepth = true;
+    RunState run = jpgRun(s, dir);
     ASSERT_EQ(convertOneFile(s, run), FileResult::Converted);
     const Bitmap jpg = test::loadJpeg(dir / "a.jpg");
     ASSERT_TRUE(jpg);
@@ -398,4 +396,5 @@ TEST(Transform, InMemoryStepsMatchTheSavedFile) {
     EXPECT_FALSE(processImage(nullptr, s, memory));
 }
 
+} // namespace
 } // namespace quorlin
