@@ -203,92 +203,111 @@ std::vector<std::string> helpLines(std::string_view programName) {
     return lines;
 }
 
-ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ctx) {
-    if (params.empty()) return ConsoleOutcome::then(ConsoleOutcome::Next::WindowMode);
+namespace {
 
-    resetRunState(ctx.run);
-    resetToDefaults(ctx.settings, true);
-    ctx.texts.load();
-
-    const std::string first = optionName(params[0]);
-    if (const auto sw = firstSwitch(first)) {
-        switch (*sw) {
-        case Switch::Uninstall: return ConsoleOutcome::then(ConsoleOutcome::Next::UninstallWindow);
-        case Switch::Screenshot:
-            return ConsoleOutcome::then(ConsoleOutcome::Next::ScreenshotMode, optionValue(params, 1));
-        case Switch::Version:
-            ctx.console.setTitle(displayTitle());
-            ctx.console.printLine(versionText(product::kVersionNumber));
-            return ConsoleOutcome::exit(kExitOk);
-        case Switch::Help:
-            ctx.console.setTitle(displayTitle());
-            for (const std::string& line : helpLines(ctx.programName))
-                ctx.console.printLine(line);
-            return ConsoleOutcome::exit(kExitOk);
-        }
-    }
-
-    std::string error;
+// What the parameters after the first switch said about the run itself.
+struct LineFlags {
+    std::string error; // the text after "Error: ", empty when the parameters were taken
     bool quiet = false;
     bool pause = false;
-    bool pauseBeforeError = false;
+    bool pauseBeforeError = false;    // -p came before the parameter that failed
     std::vector<std::string> ignored; // told on standard error unless quiet; skipped all the same
-    for (std::size_t k = 0; k < params.size() && error.empty(); ++k) {
+};
+
+// The first parameter may be a switch that is the whole command: help, version, uninstall or
+// screenshot mode.
+std::optional<ConsoleOutcome> answerFirstSwitch(std::span<const std::string> params, ConsoleContext& ctx) {
+    const auto sw = firstSwitch(optionName(params[0]));
+    if (!sw) return std::nullopt;
+    switch (*sw) {
+    case Switch::Uninstall: return ConsoleOutcome::then(ConsoleOutcome::Next::UninstallWindow);
+    case Switch::Screenshot:
+        return ConsoleOutcome::then(ConsoleOutcome::Next::ScreenshotMode, optionValue(params, 1));
+    case Switch::Version:
+        ctx.console.setTitle(displayTitle());
+        ctx.console.printLine(versionText(product::kVersionNumber));
+        return ConsoleOutcome::exit(kExitOk);
+    case Switch::Help:
+        ctx.console.setTitle(displayTitle());
+        for (const std::string& line : helpLines(ctx.programName))
+            ctx.console.printLine(line);
+        return ConsoleOutcome::exit(kExitOk);
+    }
+    return std::nullopt;
+}
+
+// The value of a run option at params[k]: after "=" for the long form, or the next parameter for
+// the short form (k then moves past it). Empty, with the error set, when the value is missing.
+std::string runOptionValue(const RunOption& option, std::span<const std::string> params, std::size_t& k,
+                           std::string& error) {
+    std::string value;
+    if (option.value == RunValue::Long) {
+        // Long form only: the value follows "=".
+        value = optionValue(params, k);
+        if (value.empty() || value.starts_with("--")) error = kErrorParameters;
+        return value;
+    }
+    // Short or long form: "-i FILE" or "--input=FILE".
+    if (params[k].starts_with("--")) {
+        value = optionValue(params, k);
+    } else {
+        value = optionValue(params, k + 1);
+        ++k;
+    }
+    if (value.empty() || value.starts_with("-")) error = kErrorParameters;
+    return value;
+}
+
+void applyRunOption(const RunOption& option, const std::string& value, ConsoleContext& ctx, LineFlags& line) {
+    switch (option.action) {
+    case RunAction::Input:
+        ctx.run.inputPath = value;
+        ctx.run.consoleRun = true;
+        break;
+    case RunAction::Output: ctx.run.outputFolder = value; break;
+    case RunAction::Conversion: ctx.run.conversionType = value; break;
+    case RunAction::Profile:
+        if (!applyProfile(ctx.settings, value)) line.error = kErrorProfile;
+        break;
+    case RunAction::Debug: ctx.run.runMode = "DEBUG"; break;
+    case RunAction::Quiet: line.quiet = true; break;
+    case RunAction::Pause: line.pause = true; break;
+    case RunAction::Jobs:
+        ctx.run.jobs = parseNumber(value);
+        if (ctx.run.jobs < 1) line.error = "Invalid jobs value";
+        break;
+    case RunAction::DryRun: ctx.run.dryRun = true; break;
+    case RunAction::Report: ctx.run.reportPath = value; break;
+    case RunAction::OnExist: {
+        const std::string word = toUpper(trimBlanks(value));
+        const auto found = std::find(option.words.begin(), option.words.end(), word);
+        if (found == option.words.end())
+            line.error = "Invalid on-exist value";
+        else
+            ctx.run.onExist = static_cast<int>(found - option.words.begin());
+        break;
+    }
+    }
+}
+
+// Reads every parameter in order into the run state and the settings, up to the first error.
+LineFlags readParameters(std::span<const std::string> params, ConsoleContext& ctx) {
+    LineFlags line;
+    for (std::size_t k = 0; k < params.size() && line.error.empty(); ++k) {
         const std::string name = optionName(params[k]);
         if (name.empty()) {
-            ignored.push_back(ignoredParameter(params[k], name));
+            line.ignored.push_back(ignoredParameter(params[k], name));
             continue;
         }
-        pauseBeforeError = pause;
+        line.pauseBeforeError = line.pause;
 
         if (const RunOption* run = findRunOption(name)) {
             std::string value;
             if (run->value != RunValue::None) {
-                if (run->value == RunValue::Long) {
-                    // Long form only: the value follows "=".
-                    value = optionValue(params, k);
-                    if (value.empty() || value.starts_with("--")) error = kErrorParameters;
-                } else {
-                    // Short or long form: "-i FILE" or "--input=FILE".
-                    if (params[k].starts_with("--")) {
-                        value = optionValue(params, k);
-                    } else {
-                        value = optionValue(params, k + 1);
-                        ++k;
-                    }
-                    if (value.empty() || value.starts_with("-")) error = kErrorParameters;
-                }
-                if (!error.empty()) break;
+                value = runOptionValue(*run, params, k, line.error);
+                if (!line.error.empty()) break;
             }
-            switch (run->action) {
-            case RunAction::Input:
-                ctx.run.inputPath = value;
-                ctx.run.consoleRun = true;
-                break;
-            case RunAction::Output: ctx.run.outputFolder = value; break;
-            case RunAction::Conversion: ctx.run.conversionType = value; break;
-            case RunAction::Profile:
-                if (!applyProfile(ctx.settings, value)) error = kErrorProfile;
-                break;
-            case RunAction::Debug: ctx.run.runMode = "DEBUG"; break;
-            case RunAction::Quiet: quiet = true; break;
-            case RunAction::Pause: pause = true; break;
-            case RunAction::Jobs:
-                ctx.run.jobs = parseNumber(value);
-                if (ctx.run.jobs < 1) error = "Invalid jobs value";
-                break;
-            case RunAction::DryRun: ctx.run.dryRun = true; break;
-            case RunAction::Report: ctx.run.reportPath = value; break;
-            case RunAction::OnExist: {
-                const std::string word = toUpper(trimBlanks(value));
-                const auto found = std::find(run->words.begin(), run->words.end(), word);
-                if (found == run->words.end())
-                    error = "Invalid on-exist value";
-                else
-                    ctx.run.onExist = static_cast<int>(found - run->words.begin());
-                break;
-            }
-            }
+            applyRunOption(*run, value, ctx, line);
             continue;
         }
 
@@ -297,40 +316,57 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
             if (option->value != OptionValue::Flag) {
                 value = optionValue(params, k);
                 if (value.empty() || value.starts_with("--")) {
-                    error = kErrorParameters;
+                    line.error = kErrorParameters;
                     break;
                 }
             }
             applySettingOption(ctx.settings, *option, value, RealSyntax::DecimalOrSpecial);
             continue;
         }
-        ignored.push_back(ignoredParameter(params[k], name));
+        line.ignored.push_back(ignoredParameter(params[k], name));
     }
-    if (!quiet)
-        for (const std::string& note : ignored)
-            ctx.console.warn(ctx.programName + ": " + note);
+    return line;
+}
 
-    if (!error.empty()) {
-        ctx.console.setTitle(displayTitle());
-        ctx.console.printLine("Error: " + error);
-        if (pauseBeforeError) ctx.console.waitForKey();
-        return ConsoleOutcome::exit(kExitError);
-    }
-    if (!ctx.run.consoleRun) return ConsoleOutcome::then(ConsoleOutcome::Next::WindowMode);
-
+// The banner, the conversion and the pause at the end.
+int convertWithBanner(ConsoleContext& ctx, const LineFlags& line) {
     ctx.console.setTitle(displayTitle());
-    if (!quiet) {
+    if (!line.quiet) {
         ctx.console.printLine(displayTitle());
         ctx.console.printLine(product::kNotice);
         ctx.console.printLine(product::kWebAddress);
         ctx.console.printLine(" ");
     }
-    const int status = ctx.convert ? ctx.convert(quiet) : kExitError;
-    if (pause) {
+    const int status = ctx.convert ? ctx.convert(line.quiet) : kExitError;
+    if (line.pause) {
         ctx.console.printLine("Press any key to exit.");
         ctx.console.waitForKey();
     }
-    return ConsoleOutcome::exit(status);
+    return status;
+}
+
+} // namespace
+
+ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ctx) {
+    if (params.empty()) return ConsoleOutcome::then(ConsoleOutcome::Next::WindowMode);
+
+    resetRunState(ctx.run);
+    resetToDefaults(ctx.settings, true);
+    ctx.texts.load();
+    if (auto answered = answerFirstSwitch(params, ctx)) return *answered;
+
+    const LineFlags line = readParameters(params, ctx);
+    if (!line.quiet)
+        for (const std::string& note : line.ignored)
+            ctx.console.warn(ctx.programName + ": " + note);
+    if (!line.error.empty()) {
+        ctx.console.setTitle(displayTitle());
+        ctx.console.printLine("Error: " + line.error);
+        if (line.pauseBeforeError) ctx.console.waitForKey();
+        return ConsoleOutcome::exit(kExitError);
+    }
+    if (!ctx.run.consoleRun) return ConsoleOutcome::then(ConsoleOutcome::Next::WindowMode);
+    return ConsoleOutcome::exit(convertWithBanner(ctx, line));
 }
 
 } // namespace quorlin

@@ -1,13 +1,13 @@
 #include "cli/run.h"
 
 #include "cli/options.h"
-#include "engine/drawing_steps.h"
+#include "cli/settings_listing.h"
 #include "persist/files.h"
 #include "persist/ini.h"
 #include "persist/paths.h"
+#include "run/run_setup.h"
 #include "run/worker.h"
 #include "settings/formats.h"
-#include "settings/keywords.h"
 #include "settings/text.h"
 
 #include <cerrno>
@@ -36,12 +36,6 @@ std::string currentDirectory() {
         buf.resize(buf.size() * 2);
     }
     return buf.c_str();
-}
-
-std::string twoDecimals(float value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(value));
-    return buf;
 }
 
 // The per-file report: one tab-separated row per listed file, written whole or not at all.
@@ -98,9 +92,6 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-std::string word(int set, int value) { return std::string(keywordText(set, value)); }
-std::string flag(std::int8_t value) { return value != 0 ? "1" : "0"; }
-
 } // namespace
 
 FolderCheck normaliseFolder(std::string& folder) {
@@ -115,243 +106,191 @@ FolderCheck normaliseFolder(std::string& folder) {
     return isDirectory(folder) ? FolderCheck::Ok : FolderCheck::Invalid;
 }
 
-int runConsoleConversion(bool quiet, ConsoleRunContext ctx) {
-    const Settings& s = ctx.settings;
-    RunState& run = ctx.run;
-    const bool debugMode = run.runMode == "DEBUG";
-    auto print = [&](std::string_view line) { ctx.console.printLine(line); };
-    auto info = [&](std::string_view line) {
-        if (!quiet) print(line);
-    };
-    auto debug = [&](std::string_view label, const std::string& value) {
-        if (debugMode) print(std::string(label) + value);
-    };
-    auto error = [&](std::string_view message) {
+namespace {
+
+// One console run: its records, its output lines and its steps in the order they run. A step
+// that ends the run returns the exit status; one that lets it go on returns nothing.
+class ConsoleRun {
+public:
+    ConsoleRun(bool quiet, ConsoleRunContext& ctx)
+        : quiet_(quiet), ctx_(ctx), s_(ctx.settings), run_(ctx.run), debugMode_(run_.runMode == "DEBUG") {}
+
+    int operator()() {
+        info(text("General", "Preparing"));
+        if (auto status = checkPaths()) return *status;
+        // The font and picture belong to this run: dropped when the run ends, however it ends.
+        const PreparedRun prepared = prepareRun(s_, run_, run_.drawing);
+        if (const RunProblem problem = listAndCheckSettings(s_, run_, debugLines());
+            problem != RunProblem::None)
+            return error(consoleProblemText(problem, run_));
+        const std::int32_t listed = importInputs();
+        info(fillMessage(text("Msg", "Import complete"), std::to_string(listed)));
+        if (listed == 0) {
+            print(text("Msg", "Conversion is not complete"));
+            print(text("Msg", "Empty input files"));
+            return kExitIncomplete;
+        }
+        return convert(listed);
+    }
+
+private:
+    void print(std::string_view line) { ctx_.console.printLine(line); }
+    void info(std::string_view line) {
+        if (!quiet_) print(line);
+    }
+    void debug(std::string_view label, const std::string& value) {
+        if (debugMode_) print(std::string(label) + value);
+    }
+    std::function<void(std::string_view)> debugLines() {
+        if (!debugMode_) return {};
+        return [this](std::string_view line) { print(line); };
+    }
+    int error(std::string_view message) {
         print("Error: " + std::string(message));
         return kExitError;
-    };
-    auto text = [&](std::string_view group, std::string_view key) { return ctx.texts.lookup(group, key); };
+    }
+    std::string_view text(std::string_view group, std::string_view key) const {
+        return ctx_.texts.lookup(group, key);
+    }
 
-    info(text("General", "Preparing"));
-    debug("Input: ", run.inputPath);
+    // The input (a file, a list file or a folder), the output folder and the conversion type.
+    std::optional<int> checkPaths() {
+        debug("Input: ", run_.inputPath);
+        input_ = run_.inputPath;
+        // A path with an extension is a file, even an empty extension: "..", "in/.." and "shots." too.
+        extension_ = pathExtension(input_);
+        if (fileMode()) {
+            run_.inputFolder.clear();
+            if (!hasSize(input_)) return error("Invalid input file");
+        } else {
+            std::string folder = input_;
+            switch (normaliseFolder(folder)) {
+            case FolderCheck::Incorrect: return error("Incorrect input folder");
+            case FolderCheck::Invalid: return error("Invalid input folder");
+            case FolderCheck::Ok: break;
+            }
+            run_.inputFolder = folder;
+        }
 
-    const std::string input = run.inputPath;
-    // A path with an extension is a file, even an empty extension: "..", "in/.." and "shots." too.
-    const std::optional<std::string_view> extension = pathExtension(input);
-    const bool fileMode = extension.has_value();
-    if (fileMode) {
-        run.inputFolder.clear();
-        if (!hasSize(input)) return error("Invalid input file");
-    } else {
-        std::string folder = input;
-        switch (normaliseFolder(folder)) {
-        case FolderCheck::Incorrect: return error("Incorrect input folder");
-        case FolderCheck::Invalid: return error("Invalid input folder");
+        if (run_.outputFolder.empty()) {
+            if (fileMode()) {
+                const std::size_t slash = input_.find_last_of("/\\");
+                run_.outputFolder = slash == std::string::npos ? std::string() : input_.substr(0, slash + 1);
+            } else {
+                run_.outputFolder = run_.inputFolder;
+            }
+        }
+        debug("Output: ", run_.outputFolder);
+        switch (normaliseFolder(run_.outputFolder)) {
+        case FolderCheck::Incorrect: return error("Incorrect output folder");
+        case FolderCheck::Invalid: return error("Invalid output folder");
         case FolderCheck::Ok: break;
         }
-        run.inputFolder = folder;
+
+        if (run_.conversionType.empty()) run_.conversionType = std::string(outputFormatList().front());
+        debug("Conversion: ", run_.conversionType);
+        if (const RunProblem problem = checkConversionType(s_, run_); problem != RunProblem::None)
+            return error(consoleProblemText(problem, run_));
+        return std::nullopt;
     }
 
-    if (run.outputFolder.empty()) {
-        if (fileMode) {
-            const std::size_t slash = input.find_last_of("/\\");
-            run.outputFolder = slash == std::string::npos ? std::string() : input.substr(0, slash + 1);
+    bool fileMode() const { return extension_.has_value(); }
+
+    // Builds the input list and returns how many files it holds.
+    std::int32_t importInputs() {
+        info(text("General", "Importing"));
+        if (fileMode()) {
+            run_.inputPath = input_;
+            const std::string ext = toUpper(*extension_);
+            if (ext != "TXT" && ext != "LST") return ctx_.inputs.addInputFile(input_, run_) ? 1 : 0;
+            runWorkerHere([&](ProgressState& p) { ctx_.inputs.importList(run_, p); });
         } else {
-            run.outputFolder = run.inputFolder;
+            runWorkerHere([&](ProgressState& p) { ctx_.inputs.importFolder(run_, p); });
         }
-    }
-    debug("Output: ", run.outputFolder);
-    switch (normaliseFolder(run.outputFolder)) {
-    case FolderCheck::Incorrect: return error("Incorrect output folder");
-    case FolderCheck::Invalid: return error("Invalid output folder");
-    case FolderCheck::Ok: break;
+        return progress_.resultCount();
     }
 
-    if (run.conversionType.empty()) run.conversionType = std::string(outputFormatList().front());
-    debug("Conversion: ", run.conversionType);
-    if (!isValidConversionType(run.conversionType)) return error("Invalid conversion type");
+    void runWorkerHere(const Worker& work) { startWorkerAndWait(progress_, work); }
 
-    debug("JPG BPP: ", std::to_string(s.jpgBpp));
-    debug("JPG Quality: ", std::to_string(s.jpgQuality));
-    debug("JPG Chroma Subsampling: ", word(7, s.jpgChroma));
-    debug("JPG Save As: ", word(8, s.jpgSaveAs));
-    if (!isAllowedBpp("jpg", s.jpgBpp)) return error("Invalid jpg-bpp value");
-    if (s.jpgQuality < 1 || s.jpgQuality > 100) return error("Invalid jpg-quality value");
-
-    if (s.doRotation != 0) {
-        debug("Image Rotation Type: ", word(9, s.rotationType));
-        debug("Image Rotation: ", std::to_string(s.rotation));
-        debug("Image Rotation Back Color: ", s.rotationBackColor);
-    }
-    if (s.doResize != 0) {
-        debug("Width: ", std::to_string(s.imageWidth) + " " + word(10, s.widthUnit));
-        if (s.imageWidth == 0) return error("Invalid width value");
-        debug("Height: ", std::to_string(s.imageHeight) + " " + word(10, s.heightUnit));
-        if (s.imageHeight == 0) return error("Invalid height value");
-        debug("Keep Aspect Ratio: ", flag(s.keepAspectRatio));
-        debug("Image Resize Type: ", word(11, s.resizeType));
-        debug("Image Resize Algorithm: ", word(12, s.resizeAlgorithm));
-    }
-    debug("Flip Horizontal: ", flag(s.flipHorizontal));
-    debug("Flip Vertical: ", flag(s.flipVertical));
-    if (s.doColorCorrection != 0) {
-        debug("Brightness: ", std::to_string(s.brightness));
-        if (s.brightness < -100 || s.brightness > 100) return error("Invalid brightness value");
-        debug("Contrast: ", std::to_string(s.contrast));
-        if (s.contrast < -100 || s.contrast > 100) return error("Invalid contrast value");
-        debug("Gamma: ", twoDecimals(s.gamma));
-        // Written so that NaN fails the check too.
-        if (!(s.gamma >= 0.01f && s.gamma <= 9.99f)) return error("Invalid gamma value");
-        debug("Invert: ", flag(s.invert));
-    }
-    debug("Greyscale: ", flag(s.doGreyscale));
-    if (s.doThreshold != 0) debug("Image Threshold: ", std::to_string(s.threshold));
-
-    debug("Frame: ", word(13, s.doFrame));
-    if (s.doFrame == 1) {
-        debug("Frame left: ", std::to_string(s.solidLeft));
-        debug("Frame right: ", std::to_string(s.solidRight));
-        debug("Frame top: ", std::to_string(s.solidTop));
-        debug("Frame bottom: ", std::to_string(s.solidBottom));
-        debug("Frame left color: ", s.solidLeftColor);
-        debug("Frame right color: ", s.solidRightColor);
-        debug("Frame top color: ", s.solidTopColor);
-        debug("Frame bottom color: ", s.solidBottomColor);
-        debug("Frame opacity: ", std::to_string(s.solidOpacity));
-    }
-    // The watermark font and picture belong to this run: dropped when the run ends, however it ends.
-    struct WatermarkRelease {
-        RunState& run;
-        ~WatermarkRelease() {
-            run.watermarkFont.reset();
-            run.watermarkPicture.reset();
-        }
-    } watermarkRelease{run};
-    debug("Watermark: ", word(14, s.doWatermark));
-    if (s.doWatermark == 1) {
-        debug("Watermark text: ", s.wmText);
-        debug("Watermark font: ", s.wmFont);
-        debug("Watermark font size: ", std::to_string(s.wmFontSize));
-        debug("Watermark font leading: ", std::to_string(s.wmFontLeading));
-        debug("Watermark font color: ", s.wmFontColor);
-        debug("Watermark font style: ", word(15, s.wmFontStyle));
-        debug("Watermark font effect: ", word(16, s.wmFontEffect));
-        debug("Watermark text antialiasing: ", flag(s.wmTextAntialiasing));
-        debug("Watermark text alignment: ", word(17, s.wmTextAlignment));
-        debug("Watermark text padding: ", std::to_string(s.wmTextPadding));
-        debug("Watermark text opacity: ", std::to_string(s.wmTextOpacity));
-        debug("Watermark background color: ", s.wmBackColor);
-        debug("Watermark background opacity: ", std::to_string(s.wmBackOpacity));
-        debug("Watermark boundary: ", word(18, s.wmTextBoundary));
-        debug("Watermark position: ", word(19, s.wmTextPosition));
-        debug("Watermark offset (x/y): ",
-              std::to_string(s.wmTextXOffset) + "/" + std::to_string(s.wmTextYOffset));
-        debug("Watermark rotation: ", std::to_string(s.wmTextRotation));
-        debug("Watermark size/mode: ", word(20, s.wmTextSize));
-        if (run.drawing != nullptr) run.watermarkFont = run.drawing->font(s);
-        if (!run.watermarkFont) return error("Invalid watermark font");
-    }
-    if (s.doWatermark == 2) {
-        debug("Watermark image: ", s.wmImage);
-        debug("Watermark greyscale: ", flag(s.wmImageGreyscale));
-        debug("Watermark opacity: ", std::to_string(s.wmImageOpacity));
-        debug("Watermark boundary: ", word(18, s.wmImageBoundary));
-        debug("Watermark position: ", word(19, s.wmImagePosition));
-        debug("Watermark offset (x/y): ",
-              std::to_string(s.wmImageXOffset) + "/" + std::to_string(s.wmImageYOffset));
-        debug("Watermark rotation: ", std::to_string(s.wmImageRotation));
-        debug("Watermark size/mode: ", word(20, s.wmImageSize));
-        if (!hasSize(s.wmImage)) return error("Invalid watermark image");
-        // Read once for the whole run; a file that is no picture stamps nothing.
-        if (run.drawing != nullptr) run.watermarkPicture = run.drawing->picture(s);
-    }
-    debug("Filename Mask: ", s.filenameMask);
-    debug("File Timestamp: ", word(21, s.fileTimestamp));
-    if (s.fileTimestamp == 2) debug("Custom Timestamp: ", std::to_string(s.customTimestamp));
-    debug("Keep Subfolders: ", flag(s.keepSubfolders));
-
-    deriveOutputFormat(s, run);
-
-    info(text("General", "Importing"));
-    ProgressState progress;
-    std::int32_t listed = 0;
-    if (fileMode) {
-        run.inputPath = input;
-        const std::string ext = toUpper(*extension);
-        if (ext == "TXT" || ext == "LST") {
-            startWorkerAndWait(progress, [&](ProgressState& p) { ctx.inputs.importList(run, p); });
-            listed = progress.resultCount();
-        } else {
-            listed = ctx.inputs.addInputFile(input, run) ? 1 : 0;
-        }
-    } else {
-        startWorkerAndWait(progress, [&](ProgressState& p) { ctx.inputs.importFolder(run, p); });
-        listed = progress.resultCount();
-    }
-    info(fillMessage(text("Msg", "Import complete"), std::to_string(listed)));
-    if (listed == 0) {
-        print(text("Msg", "Conversion is not complete"));
-        print(text("Msg", "Empty input files"));
-        return kExitIncomplete;
-    }
-
-    LineSink debugSink;
-    if (debugMode) debugSink = [&](std::string_view line) { print(line); };
-    std::vector<FileReport> report;
-    const ConversionJob job{s,
-                            run,
-                            ctx.inputs,
-                            debugSink,
-                            workerCount(run.jobs),
-                            static_cast<OnExist>(run.onExist),
-                            run.reportPath.empty() ? nullptr : &report};
-
-    // Names are planned before the first file when they are shown or checked.
-    if (run.dryRun || debugMode || job.onExist == OnExist::Fail) {
+    // Names are planned before the first file when they are shown or checked; a dry run ends there.
+    std::optional<int> planNames(const ConversionJob& job) {
+        if (!run_.dryRun && !debugMode_ && job.onExist != OnExist::Fail) return std::nullopt;
         const std::vector<PlannedOutput> plan = planOutputs(job);
         const auto shared = sharedOutputs(plan);
         for (const auto& group : shared)
             debug("Same output name for " + std::to_string(group.size()) + " files: ",
                   plan[group.front()].output);
         if (job.onExist == OnExist::Fail && !shared.empty()) return error("Output name collision");
-        if (run.dryRun) {
-            std::unordered_set<std::string> planned;
-            for (const PlannedOutput& p : plan) {
-                const bool taken = !p.output.empty() && (planned.contains(p.output) || fileExists(p.output));
-                planned.insert(p.output);
-                print(p.input + "\t" + p.output + "\t" + (taken ? "overwrite" : "new"));
-            }
-            return kExitOk;
+        if (!run_.dryRun) return std::nullopt;
+        std::unordered_set<std::string> planned;
+        for (const PlannedOutput& p : plan) {
+            const bool taken = !p.output.empty() && (planned.contains(p.output) || fileExists(p.output));
+            planned.insert(p.output);
+            print(p.input + "\t" + p.output + "\t" + (taken ? "overwrite" : "new"));
         }
+        return kExitOk;
     }
 
-    info(text("General", "Converting"));
-    if (!quiet && ::isatty(STDERR_FILENO)) {
+    // Converts the listed files, with a live status line on a terminal's standard error.
+    void runConversion(const ConversionJob& job, std::int32_t listed) {
+        if (quiet_ || !::isatty(STDERR_FILENO)) {
+            runWorkerHere([&](ProgressState& p) { conversionWorker(job, p); });
+            return;
+        }
         LiveProgress live(listed);
         std::promise<void> finished;
         const std::future<void> ended = finished.get_future();
-        std::jthread worker = startWorkerForWindow(progress, [&](ProgressState& p) {
+        std::jthread worker = startWorkerForWindow(progress_, [&](ProgressState& p) {
             conversionWorker(job, p);
             finished.set_value();
         });
         // Drawn at least once, then every 100 ms; the run's end wakes the wait at once.
         do
-            live.show(progress.snapshot());
+            live.show(progress_.snapshot());
         while (ended.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
         worker.join();
-    } else {
-        startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
     }
-    const std::int32_t converted = progress.resultCount();
-    if (converted > 0) {
-        info(text("Msg", "Conversion complete"));
-        info(fillMessage(text("Msg", "Files converted"), std::to_string(converted), std::to_string(listed)));
-    } else {
-        print(text("Msg", "Conversion is not complete"));
+
+    int convert(std::int32_t listed) {
+        LineSink debugSink;
+        if (debugMode_) debugSink = [this](std::string_view line) { print(line); };
+        std::vector<FileReport> report;
+        const ConversionJob job{s_,
+                                run_,
+                                ctx_.inputs,
+                                debugSink,
+                                workerCount(run_.jobs),
+                                static_cast<OnExist>(run_.onExist),
+                                run_.reportPath.empty() ? nullptr : &report};
+        if (auto status = planNames(job)) return *status;
+
+        info(text("General", "Converting"));
+        runConversion(job, listed);
+        const std::int32_t converted = progress_.resultCount();
+        if (converted > 0) {
+            info(text("Msg", "Conversion complete"));
+            info(fillMessage(text("Msg", "Files converted"), std::to_string(converted),
+                             std::to_string(listed)));
+        } else {
+            print(text("Msg", "Conversion is not complete"));
+        }
+        if (!run_.reportPath.empty() && !writeReport(run_.reportPath, report))
+            return error("Unable to write the report");
+        return converted == listed ? kExitOk : kExitIncomplete;
     }
-    if (!run.reportPath.empty() && !writeReport(run.reportPath, report))
-        return error("Unable to write the report");
-    return converted == listed ? kExitOk : kExitIncomplete;
-}
+
+    const bool quiet_;
+    ConsoleRunContext& ctx_;
+    const Settings& s_;
+    RunState& run_;
+    const bool debugMode_;
+    std::string input_;
+    std::optional<std::string_view> extension_;
+    ProgressState progress_;
+};
+
+} // namespace
+
+int runConsoleConversion(bool quiet, ConsoleRunContext ctx) { return ConsoleRun(quiet, ctx)(); }
 
 } // namespace quorlin

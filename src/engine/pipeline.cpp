@@ -34,8 +34,12 @@ Bitmap drawOn(Bitmap image, const Settings& s, const RunState& run) {
     return image;
 }
 
-// The steps that set the output size: rotate and resize, recording the size they give.
+// The steps that set the output size: rotate and resize, recording the source depth (and the
+// output depth chosen from it in automatic depth) and the size they give.
 Bitmap toOutputSize(Bitmap image, const Settings& s, RunState& run) {
+    if (!image) return image;
+    run.sourceBpp = static_cast<int>(FreeImage_GetBPP(image.get()));
+    if (run.automaticDepth) run.bpp = chooseAutomaticDepth(run.conversionType, run.sourceBpp);
     image = rotate(std::move(image), s);
     const int width = static_cast<int>(FreeImage_GetWidth(image.get()));
     const int height = static_cast<int>(FreeImage_GetHeight(image.get()));
@@ -60,8 +64,6 @@ Bitmap finishImage(Bitmap image, const Settings& s, const RunState& run) {
 
 Bitmap processImage(Bitmap image, const Settings& s, RunState& run) {
     if (!image) return image;
-    run.sourceBpp = static_cast<int>(FreeImage_GetBPP(image.get()));
-    if (run.automaticDepth) run.bpp = chooseAutomaticDepth(run.conversionType, run.sourceBpp);
     image = toOutputSize(std::move(image), s, run);
     return finishImage(std::move(image), s, run);
 }
@@ -70,9 +72,6 @@ PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage) {
     PreparedFile prepared{FileResult::NotLoaded, {}};
     Bitmap image = loadInputImage(run.inputPath);
     if (!image) return prepared;
-    run.sourceBpp = static_cast<int>(FreeImage_GetBPP(image.get()));
-    if (run.automaticDepth) run.bpp = chooseAutomaticDepth(run.conversionType, run.sourceBpp);
-
     image = toOutputSize(std::move(image), s, run);
     if (stage == Stage::Encode) image = finishImage(std::move(image), s, run);
 

@@ -3,12 +3,11 @@
 #include "gui/followed_worker.h"
 #include "gui/progress_common.h"
 #include "gui/progress_windows.h"
+#include "gui/run_problems.h"
 #include "gui/warning.h"
 
 #include "engine/drawing_layer.h"
-#include "engine/font.h"
-#include "engine/image_watermark.h"
-#include "persist/files.h"
+#include "run/run_setup.h"
 #include "run/worker.h"
 #include "settings/formats.h"
 #include "settings/text.h"
@@ -202,23 +201,14 @@ private:
     int c_ = kLabelWidth / 7;
 };
 
-// Drops the watermark font and picture of the run however the run ends.
-struct WatermarkRelease {
-    RunState& run;
-    ~WatermarkRelease() {
-        run.watermarkFont.reset();
-        run.watermarkPicture.reset();
-    }
-};
-
 } // namespace
 
 void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main) {
     const Settings& s = ctx.settings;
     RunState& run = ctx.run;
     auto text = [&](std::string_view group, std::string_view key) { return ctx.texts.lookup(group, key); };
-    auto warn = [&](const std::string& message) { showWarning(main.window, ctx.texts, uiText(message)); };
-    auto stop = [&](const std::string& message) {
+    auto warn = [&](const QString& message) { showWarning(main.window, ctx.texts, message); };
+    auto stop = [&](const QString& message) {
         setStatus(main, uiText(text("Msg", "Conversion is not complete")));
         warn(message);
     };
@@ -233,29 +223,18 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main) {
                                                  : 0]);
     setStatus(main, uiText(text("General", "Preparing")));
 
-    if (ctx.inputs.empty()) return stop(std::string(text("Msg", "Empty input files")));
-    if (folder.empty()) return stop(std::string(text("Msg", "Empty output folder")));
+    if (ctx.inputs.empty()) return stop(uiText(text("Msg", "Empty input files")));
+    if (folder.empty()) return stop(uiText(text("Msg", "Empty output folder")));
     if (folder.back() != '/') folder += '/';
     run.outputFolder = folder;
-    if (!isDirectory(folder)) return stop(fillMessage(text("Msg", "Invalid output folder"), folder));
-    if (s.doResize != 0 && s.imageWidth == 0) return stop(std::string(text("Msg", "Invalid width")));
-    if (s.doResize != 0 && s.imageHeight == 0) return stop(std::string(text("Msg", "Invalid height")));
+    if (!isDirectory(folder)) return stop(uiText(fillMessage(text("Msg", "Invalid output folder"), folder)));
 
-    const WatermarkRelease release{run};
     // The window face has its application object, so the drawing layer is always at hand.
-    run.drawing = &draw::drawingSteps();
-    if (s.doWatermark == 1) {
-        run.watermarkFont = run.drawing->font(s);
-        if (!run.watermarkFont) return warn(fillMessage(text("Msg", "Invalid watermark font"), s.wmFont));
+    const PreparedRun prepared = prepareRun(s, run, &draw::drawingSteps());
+    if (const RunProblem problem = firstProblem(windowSettingChecks(), s, run); problem != RunProblem::None) {
+        const QString message = windowProblemText(ctx.texts, problem, s, run);
+        return problemStopsStatus(problem) ? stop(message) : warn(message);
     }
-    if (s.doWatermark == 2) {
-        if (s.wmImage.empty()) return warn(std::string(text("Msg", "Empty watermark image")));
-        if (!hasSize(s.wmImage)) return warn(fillMessage(text("Msg", "Invalid watermark image"), s.wmImage));
-        // Read once for the whole run; a file that is no picture stamps nothing.
-        run.watermarkPicture = run.drawing->picture(s);
-    }
-
-    deriveOutputFormat(s, run);
 
     if (main.addRecentOutputFolder) main.addRecentOutputFolder(folder);
     setStatus(main, uiText(text("General", "Converting")));

@@ -1,13 +1,11 @@
 #include "gui/preview.h"
 
+#include "gui/run_problems.h"
+
 #include "engine/drawing_layer.h"
-#include "engine/font.h"
-#include "engine/image_watermark.h"
 #include "engine/pipeline.h"
 #include "engine/targa.h"
-#include "persist/files.h"
 #include "settings/formats.h"
-#include "settings/run_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +86,7 @@ QImage toQImage(FIBITMAP* dib) {
     return image;
 }
 
-PreviewResult renderPreview(FIBITMAP* source, const Settings& s) {
+PreviewResult renderPreview(FIBITMAP* source, const Settings& s, std::span<const RunCheck> checks) {
     PreviewResult result;
     result.original = toQImage(source);
     if (source == nullptr) return result;
@@ -97,13 +95,10 @@ PreviewResult renderPreview(FIBITMAP* source, const Settings& s) {
     run.inputPath = "preview.tga";
     run.conversionType =
         isValidConversionType(s.outputFormat) ? s.outputFormat : std::string(outputFormatList().front());
-    deriveOutputFormat(s, run);
-    // A depth the format does not offer converts as Auto here; the run itself refuses it.
-    if (!isAllowedBpp(run.conversionType, run.bpp)) run.bpp = 0;
-    run.automaticDepth = run.bpp == 0;
-    run.drawing = &draw::drawingSteps();
-    if (s.doWatermark == 1) run.watermarkFont = run.drawing->font(s);
-    if (s.doWatermark == 2 && hasSize(s.wmImage)) run.watermarkPicture = run.drawing->picture(s);
+    result.conversionType = run.conversionType;
+    const PreparedRun prepared = prepareRun(s, run, &draw::drawingSteps());
+    result.problem = firstProblem(checks, s, run);
+    if (result.problem != RunProblem::None) return result;
 
     const Bitmap out = processImage(Bitmap(FreeImage_Clone(source)), s, run);
     if (!out) return result;
@@ -150,7 +145,7 @@ void PreviewRenderer::loop(std::stop_token stop) {
         if (!source) source = loadPreviewSource(source_);
         if (hook) hook(request->generation);
         if (stop.stop_requested()) return;
-        PreviewResult result = renderPreview(source.get(), request->settings);
+        PreviewResult result = renderPreview(source.get(), request->settings, windowSettingChecks());
         result.generation = request->generation;
         deliver_(std::move(result));
     }
@@ -241,12 +236,17 @@ void PreviewWindow::showResult(const PreviewResult& result) {
     shown_ = result.generation;
     original_->setImage(result.original);
     converted_->setImage(result.converted);
-    if (result.converted.isNull())
+    if (result.problem != RunProblem::None) {
+        RunState run;
+        run.conversionType = result.conversionType;
+        info_->setText(windowProblemText(texts_, result.problem, current_(), run));
+    } else if (result.converted.isNull()) {
         info_->setText(text(texts_, "Failed"));
-    else
+    } else {
         info_->setText(QString::fromStdString(fillMessage(
             texts_.lookup("Preview", "Size"), std::to_string(result.width), std::to_string(result.height),
             result.encodedBytes < 0 ? std::string("?") : std::to_string(result.encodedBytes))));
+    }
     emit resultShown(result.generation);
 }
 

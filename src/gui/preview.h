@@ -8,6 +8,7 @@
 
 #include "engine/bitmap.h"
 #include "i18n/texts.h"
+#include "run/run_setup.h"
 #include "settings/settings.h"
 
 #include <QImage>
@@ -20,7 +21,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 class QLabel;
@@ -46,11 +49,16 @@ struct PreviewResult {
     int width = 0;    // the output size
     int height = 0;
     std::int64_t encodedBytes = -1; // the output encoded in memory; -1 when the encoder refused
+    // What stops a run with these settings (nothing is converted then), and the output format the
+    // preview converted to.
+    RunProblem problem = RunProblem::None;
+    std::string conversionType;
 };
 
-// Converts a copy of source with the settings as a run of the window would (output format and
-// depth from the settings, the watermark font and picture made for this one picture).
-PreviewResult renderPreview(FIBITMAP* source, const Settings& s);
+// Converts a copy of source with the settings as a run of the window would: prepared the same way
+// (output format and depth from the settings, the watermark font and picture made for this one
+// picture) and refused by the same checks, in their order.
+PreviewResult renderPreview(FIBITMAP* source, const Settings& s, std::span<const RunCheck> checks);
 
 // 32-bit straight-alpha copy of any bitmap, top row first; null for a null bitmap.
 QImage toQImage(FIBITMAP* dib);

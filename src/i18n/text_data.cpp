@@ -80,6 +80,9 @@ constexpr TextEntry kMsgTexts[] = {
     {"Ask break conversion", "Do you want to break the conversion?"},
     {"Empty extensions", "Please, fill all required fields and try again!"},
     {"Not a local file", "Not a local file, not added: %s1%"},
+    {"Invalid setting",
+     "The setting \"%s1%\" holds a value that is not allowed: %s2%\r\n\r\nPlease, correct it in the "
+     "Preferences and try again!"},
 };
 
 constexpr TextEntry kDialogTexts[] = {

@@ -36,14 +36,14 @@ template <typename Visit> void forEachWritten(std::string_view group, Visit visi
             if (f.group == group && f.format == format) visit(f);
 }
 
-std::string valueText(const Settings& s, const FieldInfo& f) {
+} // namespace
+
+std::string configValueText(const Settings& s, const FieldInfo& f) {
     if (isTextKind(f.kind)) return textField(s, f);
     if (f.kind == Kind::Real) return formatReal(static_cast<float>(numericValue(s, f)));
     if (&f == findField("General", "CFG")) return std::to_string(kConfigLayout);
     return std::to_string(static_cast<std::int64_t>(numericValue(s, f)));
 }
-
-} // namespace
 
 std::filesystem::path buildConfigPath() {
     std::filesystem::path path = configHome();
@@ -109,7 +109,7 @@ std::string configBytes(const Settings& s) {
     for (std::string_view group : groups) {
         out.group(group);
         if (group != "Window" || s.saveWindowPosition != 0)
-            forEachWritten(group, [&](const FieldInfo& f) { out.key(f.key, valueText(s, f)); });
+            forEachWritten(group, [&](const FieldInfo& f) { out.key(f.key, configValueText(s, f)); });
         out.endGroup();
     }
     return out.bytes();

@@ -20,6 +20,8 @@ void loadConfig(Settings& s, const class IniFile& ini);
 // Raises values written by older layouts, judged by "CFG".
 void upgradeConfig(Settings& s);
 
+// A field's value as config.ini writes it.
+std::string configValueText(const Settings& s, const FieldInfo& f);
 std::string configBytes(const Settings& s);
 bool saveConfig(const Settings& s, const std::filesystem::path& file);
 

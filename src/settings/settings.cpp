@@ -34,6 +34,11 @@ FieldInfo bpp(std::string_view key, std::int32_t Settings::*field, std::string_v
     return num("Output", key, Bpp, field, 0, option, kNoKeywordSet, format);
 }
 
+FieldInfo ranged(FieldInfo f, Range r) {
+    f.range = r;
+    return f;
+}
+
 constexpr std::string_view kColours = "000000,FFFFFF,FF0000,FF8000,FFFF00,008000,00FFFF,0000FF,8000FF";
 
 const std::vector<FieldInfo>& table() {
@@ -79,7 +84,8 @@ const std::vector<FieldInfo>& table() {
         bpp("JNG BPP", &S::jngBpp, "--JNG-BPP", "jng"),
         bpp("JP2 BPP", &S::jp2Bpp, "--JP2-BPP", "jp2"),
         bpp("JPG BPP", &S::jpgBpp, "--JPG-BPP", "jpg"),
-        num("Output", "JPG Quality", Int, &S::jpgQuality, 95, "--JPG-QUALITY", kNoKeywordSet, "jpg"),
+        ranged(num("Output", "JPG Quality", Int, &S::jpgQuality, 95, "--JPG-QUALITY", kNoKeywordSet, "jpg"),
+               {1, 100}),
         num("Output", "JPG Chroma", Choice32, &S::jpgChroma, 0, "--JPG-CHROMA", 7, "jpg"),
         num("Output", "JPG Save As", Choice32, &S::jpgSaveAs, 0, "--JPG-SAVE-AS", 8, "jpg"),
         bpp("JXR BPP", &S::jxrBpp, "--JXR-BPP", "jxr"),
@@ -119,9 +125,9 @@ const std::vector<FieldInfo>& table() {
         num("Transform", "Do Image Flip Vertical", Flag, &S::flipVertical, 0, "--FLIP-VERTICAL"),
 
         num("Adjustment", "Do Image Color Correction", Flag, &S::doColorCorrection, 0),
-        num("Adjustment", "Image Brightness", Int, &S::brightness, 0, "--BRIGHTNESS"),
-        num("Adjustment", "Image Contrast", Int, &S::contrast, 0, "--CONTRAST"),
-        num("Adjustment", "Image Gamma", Real, &S::gamma, 1.0, "--GAMMA"),
+        ranged(num("Adjustment", "Image Brightness", Int, &S::brightness, 0, "--BRIGHTNESS"), {-100, 100}),
+        ranged(num("Adjustment", "Image Contrast", Int, &S::contrast, 0, "--CONTRAST"), {-100, 100}),
+        ranged(num("Adjustment", "Image Gamma", Real, &S::gamma, 1.0, "--GAMMA"), {0.01, 9.99}),
         num("Adjustment", "Image Invert", Flag, &S::invert, 0, "--INVERT"),
         num("Adjustment", "Do Image Greyscale", Flag, &S::doGreyscale, 0, "--GREYSCALE"),
         num("Adjustment", "Do Image Threshold", Flag, &S::doThreshold, 0),
@@ -197,6 +203,22 @@ const FieldInfo* findField(std::string_view group, std::string_view key) {
     for (const FieldInfo& f : table())
         if (equalsIgnoreCase(f.group, group) && equalsIgnoreCase(f.key, key)) return &f;
     return nullptr;
+}
+
+const FieldInfo& fieldFor(FieldPtr member) {
+    for (const FieldInfo& f : table())
+        if (f.field == member) return f;
+    static const FieldInfo none{};
+    return none;
+}
+
+bool inRange(const FieldInfo& f, double value) {
+    if (!f.range) return true;
+    // Compared at the width the record stores: a gamma of 9.99 read into a float is in range.
+    if (f.kind == Real)
+        return static_cast<float>(value) >= static_cast<float>(f.range->min) &&
+               static_cast<float>(value) <= static_cast<float>(f.range->max);
+    return value >= f.range->min && value <= f.range->max;
 }
 
 bool isTextKind(Kind k) { return k == Text || k == Colour || k == ColourList; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -192,6 +193,12 @@ enum class Dynamic : std::uint8_t {
 
 inline constexpr int kNoKeywordSet = -1;
 
+// The values a numeric setting may take, both ends included.
+struct Range {
+    double min = 0;
+    double max = 0;
+};
+
 // One row per setting, in the order config.ini writes them.
 struct FieldInfo {
     std::string_view group;
@@ -206,10 +213,16 @@ struct FieldInfo {
     // The format a per-format field belongs to ("jpg", "raw", ...); config.ini writes such a
     // field only when its format is offered by this build.
     std::string_view format{};
+    // The values the setting may take; none when any value of its kind will do.
+    std::optional<Range> range{};
 };
 
 std::span<const FieldInfo> settingsTable();
 const FieldInfo* findField(std::string_view group, std::string_view key);
+// The row of a member of the record; every member has one.
+const FieldInfo& fieldFor(FieldPtr member);
+// Whether a value lies in the field's range: always for a field without one, never for NaN.
+bool inRange(const FieldInfo& f, double value);
 
 // Numeric value of a field (any non-text kind), and the setter that stores into its width.
 double numericValue(const Settings& s, const FieldInfo& f);

@@ -2,6 +2,7 @@
 // worker, and a newer change wins over a slower older one.
 #include "gui/preferences.h"
 #include "gui/preview.h"
+#include "gui/run_problems.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,9 +98,9 @@ TEST(PreviewRender, EncodedSizeFollowsQualityAndTheStepsRunInOrder) {
     resetToDefaults(s, false);
     const Bitmap sample = previewSample();
     s.jpgQuality = 100;
-    const PreviewResult high = renderPreview(sample.get(), s);
+    const PreviewResult high = renderPreview(sample.get(), s, windowSettingChecks());
     s.jpgQuality = 5;
-    const PreviewResult low = renderPreview(sample.get(), s);
+    const PreviewResult low = renderPreview(sample.get(), s, windowSettingChecks());
     ASSERT_GT(low.encodedBytes, 0);
     EXPECT_LT(low.encodedBytes, high.encodedBytes);
 
@@ -109,13 +110,13 @@ TEST(PreviewRender, EncodedSizeFollowsQualityAndTheStepsRunInOrder) {
     s.doResize = 1;
     s.imageWidth = s.imageHeight = 50;
     s.widthUnit = s.heightUnit = 1;
-    const PreviewResult turned = renderPreview(sample.get(), s);
+    const PreviewResult turned = renderPreview(sample.get(), s, windowSettingChecks());
     EXPECT_EQ(turned.width, 120);
     EXPECT_EQ(turned.height, 160);
     EXPECT_EQ(turned.converted.size(), QSize(120, 160));
     EXPECT_EQ(turned.original.size(), QSize(320, 240));
 
-    EXPECT_TRUE(renderPreview(nullptr, s).converted.isNull());
+    EXPECT_TRUE(renderPreview(nullptr, s, windowSettingChecks()).converted.isNull());
     // A file that is no Targa image falls back to the sample.
     EXPECT_EQ(FreeImage_GetWidth(loadPreviewSource({"/nonexistent.tga"}).get()), 320u);
 }

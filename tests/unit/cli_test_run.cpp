@@ -160,6 +160,36 @@ TEST_F(ConsoleRunTest, DebugWidthLineComesBeforeTheHeightError) {
     EXPECT_EQ(o.lines.back(), "Error: Invalid height value");
 }
 
+TEST_F(ConsoleRunTest, DebugWatermarkLinesEndAtTheirCheck) {
+    const std::string picture = path("none.png");
+    struct Case {
+        std::string option;
+        Lines tail; // from "Watermark: " to the error
+    } cases[] = {
+        {"--wm-text=Hi",
+         {"Watermark: TEXT", "Watermark text: Hi", "Watermark font: Arial", "Watermark font size: 14",
+          "Watermark font leading: 0", "Watermark font color: FFFFFF", "Watermark font style: REGULAR",
+          "Watermark font effect: NONE", "Watermark text antialiasing: 0", "Watermark text alignment: LEFT",
+          "Watermark text padding: 0", "Watermark text opacity: 255", "Watermark background color: 000000",
+          "Watermark background opacity: 1", "Watermark boundary: IMAGE", "Watermark position: BOTTOMRIGHT",
+          "Watermark offset (x/y): 10/10", "Watermark rotation: 0", "Watermark size/mode: FIXED",
+          // No drawing layer is attached in this process, so no font can be made.
+          "Error: Invalid watermark font"}},
+        {"--wm-image=" + picture,
+         {"Watermark: IMAGE", "Watermark image: " + picture, "Watermark greyscale: 0",
+          "Watermark opacity: 255", "Watermark boundary: IMAGE", "Watermark position: BOTTOMRIGHT",
+          "Watermark offset (x/y): 10/10", "Watermark rotation: 0", "Watermark size/mode: FIXED",
+          "Error: Invalid watermark image"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = run({"-q", "-d", "-i", path("a.tga"), c.option});
+        ASSERT_GE(o.lines.size(), c.tail.size()) << c.option;
+        EXPECT_EQ(Lines(o.lines.end() - static_cast<std::ptrdiff_t>(c.tail.size()), o.lines.end()), c.tail)
+            << c.option;
+        EXPECT_EQ(o.status, kExitError) << c.option;
+    }
+}
+
 TEST_F(ConsoleRunTest, SummaryLinesAndStatus) {
     std::ofstream(dir / "list.txt") << path("a.tga") << "\n"
                                     << path("broken.tga") << "\n"

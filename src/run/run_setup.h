@@ -1,0 +1,77 @@
+// Preparing a conversion run, the same for every face: small named checks of the settings and
+// the run values, each returning a problem code, and prepareRun, which derives what the run
+// saves with, attaches the drawing layer and makes the watermark font and picture. A check never
+// words its problem: each face keeps its own order of checks and its own words for a problem.
+// The prepared run owns the font and the picture and drops them from the run state when it
+// goes, however the run ends.
+#pragma once
+
+#include "settings/run_state.h"
+#include "settings/settings.h"
+
+#include <cstdint>
+#include <span>
+
+namespace quorlin {
+
+struct DrawingSteps;
+
+enum class RunProblem : std::uint8_t {
+    None,
+    InvalidConversionType, // not an entry of the output format list
+    InvalidBpp,            // the format's BPP setting holds a depth the format does not offer
+    InvalidJpgQuality,     // outside its range
+    InvalidWidth,          // resizing to a width of 0
+    InvalidHeight,         // resizing to a height of 0
+    InvalidBrightness,     // colour correction with a value outside its range
+    InvalidContrast,
+    InvalidGamma,
+    InvalidWatermarkFont,  // the text watermark's font cannot be made
+    EmptyWatermarkImage,   // a picture watermark without a file name
+    InvalidWatermarkImage, // the picture watermark's file has no size
+};
+
+// A check looks at the settings and the run values and names the first problem it finds.
+using RunCheck = RunProblem (*)(const Settings& s, const RunState& run);
+
+RunProblem checkConversionType(const Settings& s, const RunState& run);
+RunProblem checkBpp(const Settings& s, const RunState& run);
+RunProblem checkJpgQuality(const Settings& s, const RunState& run);
+RunProblem checkWidth(const Settings& s, const RunState& run);
+RunProblem checkHeight(const Settings& s, const RunState& run);
+RunProblem checkBrightness(const Settings& s, const RunState& run);
+RunProblem checkContrast(const Settings& s, const RunState& run);
+RunProblem checkGamma(const Settings& s, const RunState& run);
+// Reads the font the run was prepared with (prepareRun).
+RunProblem checkWatermarkFont(const Settings& s, const RunState& run);
+RunProblem checkWatermarkImageNamed(const Settings& s, const RunState& run);
+RunProblem checkWatermarkImage(const Settings& s, const RunState& run);
+
+// The first problem of the checks in their order; None when all pass.
+RunProblem firstProblem(std::span<const RunCheck> checks, const Settings& s, const RunState& run);
+
+// The setting a problem is about (the BPP setting of the run's format for InvalidBpp); null for
+// problems that are about no single setting.
+const FieldInfo* problemField(RunProblem problem, const RunState& run);
+
+// The run's font and picture, dropped from its run state when this goes.
+class PreparedRun {
+public:
+    explicit PreparedRun(RunState& run) : run_(&run) {}
+    PreparedRun(PreparedRun&& other) noexcept : run_(other.run_) { other.run_ = nullptr; }
+    PreparedRun& operator=(PreparedRun&&) = delete;
+    PreparedRun(const PreparedRun&) = delete;
+    PreparedRun& operator=(const PreparedRun&) = delete;
+    ~PreparedRun();
+
+private:
+    RunState* run_;
+};
+
+// Prepares run.conversionType for a run: the format identifier, depth and save flags; the drawing
+// layer (null for a run that draws nothing); the watermark font for a text watermark and the
+// picture for a picture watermark whose file has a size. A font or picture that cannot be made
+// stays null: checkWatermarkFont reports the font, a picture that is no picture stamps nothing.
+[[nodiscard]] PreparedRun prepareRun(const Settings& s, RunState& run, const DrawingSteps* drawing);
+
+} // namespace quorlin
