@@ -1,7 +1,7 @@
 // The window's file list with 100 000 rows, on Qt's offscreen platform: appending them in the
 // batches the window drains every 50 ms, and scrolling through them a page at a time with a
 // repaint per step (what a user scrolling the list waits for).
-#include "gui/file_list_model.h"
+#include "gui/main/file_list_model.h"
 
 #include <QApplication>
 #include <QImage>

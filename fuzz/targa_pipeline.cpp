@@ -4,9 +4,9 @@
 // (on a RAM-backed folder when TMPDIR points at one) and converted into the same folder.
 #include "support.h"
 
-#include "engine/drawing.h"
-#include "engine/drawing_layer.h"
-#include "engine/font.h"
+#include "draw/drawing.h"
+#include "draw/drawing_layer.h"
+#include "draw/font.h"
 #include "engine/pipeline.h"
 #include "engine/transform.h"
 #include "settings/formats.h"

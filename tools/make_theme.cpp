@@ -4,8 +4,8 @@
 //
 //   make_theme pack KEY OUT.zip      KEY is handdrawn or contrast
 //   make_theme appicon SIDE OUT.png
-#include "gui/theme.h"
-#include "gui/theme_pictures.h"
+#include "theme/theme.h"
+#include "theme/theme_pictures.h"
 
 #include <QBuffer>
 #include <QByteArray>

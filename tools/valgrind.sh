@@ -36,7 +36,7 @@ bash "$repo/tools/setup.sh" valgrind
 echo "== build ($build)"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORLIN_SANITIZE=OFF >/dev/null
 # The binary loads a run module with dlopen (the drawing one for runs that draw): all are needed.
-cmake --build "$build" -j "$(nproc)" --target quorlin quorlin_run quorlin_run_drawing >/dev/null
+cmake --build "$build" -j "$(nproc)" --target quorlin quorlin_run_module quorlin_run_drawing >/dev/null
 quorlin="$build/src/quorlin"
 
 work=$(mktemp -d)

@@ -2,8 +2,8 @@
 // the same run with the drawing layer attached to the run state.
 #include "app/modules.h"
 #include "cli/run.h"
-#include "engine/drawing.h"
-#include "engine/drawing_layer.h"
+#include "draw/drawing.h"
+#include "draw/drawing_layer.h"
 #include "engine/save.h"
 #include "input/input_list.h"
 

@@ -1,7 +1,7 @@
 // The window face as a loadable module.
 #include "app/modules.h"
-#include "cli/options.h"
-#include "gui/window_face.h"
+#include "gui/main/window_face.h"
+#include "run/exit_status.h"
 
 #include <cstdlib>
 

@@ -6,6 +6,7 @@
 
 #include "cli/console.h"
 #include "i18n/texts.h"
+#include "run/exit_status.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
@@ -16,10 +17,6 @@
 #include <utility>
 
 namespace quorlin {
-
-inline constexpr int kExitOk = 0;         // handled without fault
-inline constexpr int kExitIncomplete = 1; // a run converted fewer files than listed
-inline constexpr int kExitError = 2;      // an "Error: " line ended the process
 
 struct ConsoleOutcome {
     enum class Next { Exit, WindowMode, UninstallWindow, ScreenshotMode };

@@ -3,9 +3,9 @@
 // right addresses.
 #include "main_window_fixture.h"
 
-#include "gui/commands.h"
-#include "gui/preferences.h"
-#include "gui/update_check.h"
+#include "gui/main/commands.h"
+#include "gui/prefs/preferences.h"
+#include "gui/tasks/update_check.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

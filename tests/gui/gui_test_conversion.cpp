@@ -1,6 +1,6 @@
 // The window's conversion run: the checks before it in their order, the progress window through
 // its end states, the break question, the failed-files list and the worker pool.
-#include "gui/progress_windows.h"
+#include "gui/tasks/progress_windows.h"
 #include "window_fixture.h"
 
 #include <QDesktopServices>

@@ -2,8 +2,7 @@
 // uninstall window; the shared warning box answers the empty-extension case.
 #include "main_window_fixture.h"
 
-#include "gui/dialogs.h"
-#include "gui/window_rules.h"
+#include "gui/dialogs/dialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // List import and export and the folder import, each with its progress window: the list-file
 // bytes, the dialogs' titles and filters, the overwrite question, the break question and the
 // window that stays a moment after the end.
-#include "gui/progress_windows.h"
+#include "gui/tasks/progress_windows.h"
 #include "window_fixture.h"
 
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 // folders and filters, and rows arriving in batches from a worker.
 #include "main_window_fixture.h"
 
-#include "gui/commands.h"
-#include "gui/window_rules.h"
+#include "gui/main/commands.h"
+#include "gui/main/window_rules.h"
 
 #include <QAction>
 #include <QClipboard>

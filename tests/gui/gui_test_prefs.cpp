@@ -1,8 +1,8 @@
 // The Preferences window: control scaling and clamping, the theme list, the colour history, the
 // enabling and visibility rules, OK, Defaults and Cancel, and a round trip of every setting its
 // pages show through config.ini.
-#include "gui/preferences.h"
-#include "gui/preferences_bindings.h"
+#include "gui/prefs/preferences.h"
+#include "gui/prefs/preferences_bindings.h"
 #include "persist/config.h"
 #include "settings/formats.h"
 

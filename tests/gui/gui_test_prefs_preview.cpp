@@ -1,8 +1,9 @@
 // The live preview: it shows the controls' current values on the picture, follows changes on a
 // worker, and a newer change wins over a slower older one.
-#include "gui/preferences.h"
-#include "gui/preview.h"
-#include "gui/run_problems.h"
+#include "draw/preview_render.h"
+#include "gui/prefs/preferences.h"
+#include "gui/prefs/preview.h"
+#include "gui/tasks/run_problems.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,11 +97,11 @@ TEST_F(Preview, NewerChangeWinsOverASlowerOlderOne) {
 TEST(PreviewRender, EncodedSizeFollowsQualityAndTheStepsRunInOrder) {
     Settings s;
     resetToDefaults(s, false);
-    const Bitmap sample = previewSample();
+    const Bitmap sample = draw::previewSample();
     s.jpgQuality = 100;
-    const PreviewResult high = renderPreview(sample.get(), s, windowSettingChecks());
+    const PreviewResult high = draw::renderPreview(sample.get(), s, windowSettingChecks());
     s.jpgQuality = 5;
-    const PreviewResult low = renderPreview(sample.get(), s, windowSettingChecks());
+    const PreviewResult low = draw::renderPreview(sample.get(), s, windowSettingChecks());
     ASSERT_GT(low.encodedBytes, 0);
     EXPECT_LT(low.encodedBytes, high.encodedBytes);
 
@@ -110,15 +111,15 @@ TEST(PreviewRender, EncodedSizeFollowsQualityAndTheStepsRunInOrder) {
     s.doResize = 1;
     s.imageWidth = s.imageHeight = 50;
     s.widthUnit = s.heightUnit = 1;
-    const PreviewResult turned = renderPreview(sample.get(), s, windowSettingChecks());
+    const PreviewResult turned = draw::renderPreview(sample.get(), s, windowSettingChecks());
     EXPECT_EQ(turned.width, 120);
     EXPECT_EQ(turned.height, 160);
     EXPECT_EQ(turned.converted.size(), QSize(120, 160));
     EXPECT_EQ(turned.original.size(), QSize(320, 240));
 
-    EXPECT_TRUE(renderPreview(nullptr, s, windowSettingChecks()).converted.isNull());
+    EXPECT_TRUE(draw::renderPreview(nullptr, s, windowSettingChecks()).converted.isNull());
     // A file that is no Targa image falls back to the sample.
-    EXPECT_EQ(FreeImage_GetWidth(loadPreviewSource({"/nonexistent.tga"}).get()), 320u);
+    EXPECT_EQ(FreeImage_GetWidth(draw::loadPreviewSource({"/nonexistent.tga"}).get()), 320u);
 }
 
 } // namespace

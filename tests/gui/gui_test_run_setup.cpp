@@ -4,9 +4,10 @@
 #include "cli/console.h"
 #include "cli/options.h"
 #include "cli/run.h"
-#include "engine/drawing_layer.h"
-#include "gui/preview.h"
-#include "gui/run_problems.h"
+#include "draw/drawing_layer.h"
+#include "draw/preview_render.h"
+#include "gui/prefs/preview.h"
+#include "gui/tasks/run_problems.h"
 #include "window_fixture.h"
 
 #include <QImage>
@@ -121,7 +122,7 @@ protected:
 TEST_F(RunSetupTest, TheThreeFacesRefuseTheSameSettings) {
     addTargas(1);
     const std::string missingPicture = (dir / "no-such-picture.png").string();
-    const Bitmap sample = gui::previewSample();
+    const Bitmap sample = draw::previewSample();
     const Settings good = settings;
     for (const BadSettings& c : badSettings(missingPicture)) {
         SCOPED_TRACE(c.name);
@@ -135,7 +136,7 @@ TEST_F(RunSetupTest, TheThreeFacesRefuseTheSameSettings) {
         EXPECT_TRUE(window().contains(QString::fromStdString(c.window)));
 
         const gui::PreviewResult preview =
-            gui::renderPreview(sample.get(), settings, gui::windowSettingChecks());
+            draw::renderPreview(sample.get(), settings, gui::windowSettingChecks());
         EXPECT_NE(preview.problem, RunProblem::None);
         EXPECT_TRUE(preview.converted.isNull());
         RunState previewRun;
@@ -150,7 +151,7 @@ TEST_F(RunSetupTest, TheThreeFacesRefuseTheSameSettings) {
     settings = good;
     EXPECT_EQ(console(settings).first, kExitOk);
     EXPECT_EQ(window(), "<converted>");
-    EXPECT_FALSE(gui::renderPreview(sample.get(), settings, gui::windowSettingChecks()).converted.isNull());
+    EXPECT_FALSE(draw::renderPreview(sample.get(), settings, gui::windowSettingChecks()).converted.isNull());
 }
 
 TEST(RunSetup, APreparedRunDropsItsFontAndPictureWhenItGoes) {

@@ -2,7 +2,7 @@
 // the listener through which a later start hands its paths to the running window.
 #include "main_window_fixture.h"
 
-#include "gui/window_face.h"
+#include "gui/main/window_face.h"
 #include "persist/config.h"
 
 #include <QLocalSocket>

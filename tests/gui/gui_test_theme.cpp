@@ -1,6 +1,6 @@
 // Theme packs: reading theme.cfg, finding packs, loading their pictures, and refusing packs
 // built to cost memory.
-#include "gui/theme.h"
+#include "theme/theme.h"
 
 #include "theme_packs.h"
 

@@ -1,6 +1,6 @@
 // The built-in pictures: every image name draws something of its own at every size, at device
 // pixel ratio 2 with twice the pixels, and greyed when disabled.
-#include "gui/theme.h"
+#include "theme/theme.h"
 
 #include <QImage>
 #include <QPixmap>

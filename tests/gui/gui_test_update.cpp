@@ -1,7 +1,7 @@
 // The window's update check against a server on 127.0.0.1 in the test: the boxes for each
 // answer, Yes opening the home page, the window handling events and repainting while the server
 // is silent, and the start-up question with the dates it leaves behind.
-#include "gui/update_check.h"
+#include "gui/tasks/update_check.h"
 #include "support/loopback_server.h"
 #include "update/http_client.h"
 

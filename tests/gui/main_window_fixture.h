@@ -2,7 +2,7 @@
 // helpers for files and modal boxes. Shared by the window tests.
 #pragma once
 
-#include "gui/main_window.h"
+#include "gui/main/main_window.h"
 #include "input/input_list.h"
 #include "settings/settings.h"
 

@@ -2,7 +2,7 @@
 // stand-in that records the status bar, and answers to modal windows from a timer.
 #pragma once
 
-#include "gui/progress_windows.h"
+#include "gui/tasks/progress_windows.h"
 #include "i18n/texts.h"
 #include "input/input_list.h"
 #include "settings/run_state.h"

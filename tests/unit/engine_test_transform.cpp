@@ -1,5 +1,5 @@
+#include "draw/drawing_layer.h"
 #include "engine/colour.h"
-#include "engine/drawing_layer.h"
 #include "engine/pipeline.h"
 #include "engine/transform.h"
 #include "settings/formats.h"

@@ -1,0 +1,144 @@
+#include "draw/frame.h"
+
+#include "draw/drawing.h"
+#include "engine/colour.h"
+#include "engine/depth.h"
+
+#include <QPointF>
+
+#include <algorithm>
+#include <array>
+
+namespace quorlin {
+namespace {
+
+enum class Side { Top, Right, Bottom, Left };
+
+// The values a shape's coordinates are made of.
+enum class V { Zero, L, R, T, B, W, H, WminusR, HminusB };
+
+struct Shape {
+    bool polygon; // else a rectangle x, y, width, height
+    Side colour;
+    std::array<V, 8> c;
+};
+
+// The eight shapes in drawing order. The corner rectangles lie under the mitre diagonals, so the
+// diagonals' antialiased edges blend with a band colour rather than with the image.
+constexpr std::array<Shape, 8> kShapes = {{
+    {false, Side::Top, {V::Zero, V::Zero, V::L, V::T}},
+    {false, Side::Right, {V::WminusR, V::Zero, V::R, V::T}},
+    {false, Side::Bottom, {V::WminusR, V::HminusB, V::R, V::B}},
+    {false, Side::Left, {V::Zero, V::HminusB, V::L, V::B}},
+    {true, Side::Top, {V::Zero, V::Zero, V::W, V::Zero, V::WminusR, V::T, V::L, V::T}},
+    {true, Side::Right, {V::W, V::Zero, V::W, V::H, V::WminusR, V::HminusB, V::WminusR, V::T}},
+    {true, Side::Bottom, {V::W, V::H, V::Zero, V::H, V::L, V::HminusB, V::WminusR, V::HminusB}},
+    {true, Side::Left, {V::Zero, V::H, V::Zero, V::Zero, V::L, V::T, V::L, V::HminusB}},
+}};
+
+double valueOf(V v, const FrameBands& b, int width, int height) {
+    switch (v) {
+    case V::Zero: return 0;
+    case V::L: return b.left;
+    case V::R: return b.right;
+    case V::T: return b.top;
+    case V::B: return b.bottom;
+    case V::W: return width;
+    case V::H: return height;
+    case V::WminusR: return width - b.right;
+    case V::HminusB: return height - b.bottom;
+    }
+    return 0;
+}
+
+draw::Rgba sideColour(const Settings& s, Side side) {
+    const std::string* text = nullptr;
+    switch (side) {
+    case Side::Top: text = &s.solidTopColor; break;
+    case Side::Right: text = &s.solidRightColor; break;
+    case Side::Bottom: text = &s.solidBottomColor; break;
+    case Side::Left: text = &s.solidLeftColor; break;
+    }
+    return draw::withAlpha(parseColour(*text), 255);
+}
+
+} // namespace
+
+FrameBands frameBands(const Settings& s, int width, int height) {
+    auto clampTo = [](std::int32_t v, int limit) {
+        return std::clamp<std::int32_t>(v, 0, std::max(limit, 0));
+    };
+    return {clampTo(s.solidLeft, width), clampTo(s.solidRight, width), clampTo(s.solidTop, height),
+            clampTo(s.solidBottom, height)};
+}
+
+std::vector<QRect> frameWindows(const FrameBands& b, int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    if (b.left + b.right > width || b.top + b.bottom > height) return {QRect(0, 0, width, height)};
+    const int middle = height - b.top - b.bottom;
+    const QRect strips[] = {
+        {0, 0, width, b.top},
+        {0, height - b.bottom, width, b.bottom},
+        {0, b.top, b.left, middle},
+        {width - b.right, b.top, b.right, middle},
+    };
+    std::vector<QRect> windows;
+    for (const QRect& r : strips)
+        if (!r.isEmpty()) windows.push_back(r);
+    return windows;
+}
+
+QImage frameLayer(const Settings& s, int width, int height, const QRect& window) {
+    QImage drawing = draw::makeCanvas(window.width(), window.height());
+    if (drawing.isNull()) return {};
+    const FrameBands bands = frameBands(s, width, height);
+    {
+        draw::VectorPainter painter(drawing, window.topLeft());
+        for (const Shape& shape : kShapes) {
+            auto at = [&](int i) {
+                return valueOf(shape.c[static_cast<std::size_t>(i)], bands, width, height);
+            };
+            const draw::Rgba colour = sideColour(s, shape.colour);
+            if (shape.polygon) {
+                const std::array<QPointF, 4> points = {
+                    {{at(0), at(1)}, {at(2), at(3)}, {at(4), at(5)}, {at(6), at(7)}}};
+                painter.fillPolygon(points, colour);
+            } else {
+                painter.fillRect(at(0), at(1), at(2), at(3), colour);
+            }
+        }
+    }
+    // The whole drawing at the frame's opacity, on a transparent canvas; at full opacity that
+    // canvas would be the drawing itself.
+    if (s.solidOpacity >= 255) return drawing;
+    QImage layer = draw::makeCanvas(window.width(), window.height());
+    draw::drawOver(layer, drawing, s.solidOpacity);
+    return layer;
+}
+
+Bitmap frame(Bitmap img, const Settings& s, int width, int height) {
+    if (s.doFrame == 0) return img;
+    img = toTwentyFourBits(std::move(img));
+    if (s.doFrame != 1 || !img) return img;
+    // Laid out on another size, the drawing could not be blended with the image.
+    if (static_cast<unsigned>(width) != FreeImage_GetWidth(img.get()) ||
+        static_cast<unsigned>(height) != FreeImage_GetHeight(img.get()))
+        return nullptr;
+
+    struct Piece {
+        QRect window;
+        Bitmap layer;
+    };
+    std::vector<Piece> pieces;
+    for (const QRect& window : frameWindows(frameBands(s, width, height), width, height)) {
+        Bitmap layer = draw::toBitmap(frameLayer(s, width, height, window));
+        if (!layer) return img;
+        pieces.push_back({window, std::move(layer)});
+    }
+    for (const Piece& piece : pieces)
+        if (!draw::compositeAt(img.get(), piece.layer.get(), piece.window.x(), piece.window.y()))
+            return nullptr;
+    return img;
+}
+
+} // namespace quorlin

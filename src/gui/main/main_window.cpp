@@ -1,0 +1,633 @@
+#include "gui/main/main_window.h"
+
+#include "gui/dialogs/dialogs.h"
+#include "gui/main/commands.h"
+#include "gui/main/window_rules.h"
+#include "gui/tasks/update_check.h"
+#include "quorlin_config.h"
+#include "settings/formats.h"
+#include "settings/product.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace quorlin::gui {
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+std::string folderPart(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string withTrailingSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+// The manual installed beside the program's data, else the copy in the source tree.
+QString manualFile() {
+    const std::filesystem::path installed =
+        std::filesystem::path(programFolder()) / QUORLIN_DOC_DIR_FROM_BIN / "manual.html";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(installed, ec)) return QString::fromStdString(installed.string());
+    return QStringLiteral(QUORLIN_SOURCE_DOC_DIR "/manual.html");
+}
+
+constexpr int kDrainMs = 50; // well inside the 100 ms in which new rows must show
+
+} // namespace
+
+Requesters desktopRequesters() {
+    Requesters r;
+    r.openFiles = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
+        return QFileDialog::getOpenFileNames(parent, title, start, filter);
+    };
+    r.chooseFolder = [](QWidget* parent, const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, title, start);
+    };
+    r.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return r;
+}
+
+MainWindow::MainWindow(GuiContext ctx, ThemeImages& images, Requesters requesters, QWidget* parent)
+    : QMainWindow(parent), ctx_(ctx), images_(images), requesters_(std::move(requesters)) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(qs(displayTitle()));
+    setMinimumSize(kDefaultWindowWidth, kDefaultWindowHeight);
+    setAcceptDrops(true);
+
+    // Admissions arrive from import workers too: only queue them there.
+    ctx_.inputs.setAdmitHook([this](const std::string& path, RunState& run) {
+        admitted_.push({path, run.inputFolder.empty() ? folderPart(path) : run.inputFolder});
+    });
+    drainTimer_ = new QTimer(this);
+    drainTimer_->setInterval(kDrainMs);
+    connect(drainTimer_, &QTimer::timeout, this, &MainWindow::drainAdmitted);
+    drainTimer_->start();
+
+    buildCommands();
+    buildMenus();
+    buildToolbars();
+    buildPanel();
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    statusBar()->addWidget(status_, 1);
+    statusBar()->setSizeGripEnabled(true);
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        // Menus take the focus while they are used from the keyboard; that does not count.
+        if (now == nullptr || now->window() != this || qobject_cast<QMenuBar*>(now) ||
+            qobject_cast<QMenu*>(now))
+            return;
+        listFocused_ = now == fileList_;
+        updateEditCommands();
+    });
+    updateEditCommands();
+}
+
+MainWindow::~MainWindow() { ctx_.inputs.setAdmitHook({}); }
+
+QString MainWindow::text(std::string_view group, std::string_view key) const {
+    return qs(ctx_.texts.lookup(group, key));
+}
+
+void MainWindow::buildCommands() {
+    for (const Command& c : commandTable()) {
+        auto* a = new QAction(text("Menu", c.textKey), this);
+        a->setObjectName(QStringLiteral("command%1").arg(c.id));
+        a->setIcon(images_.menuIcon(c.icon));
+        a->setIconText(a->text()); // buttons keep the full text ("...") as their name
+        a->setToolTip(a->text());
+        if (!c.shortcut.empty()) {
+            a->setShortcut(QKeySequence(qs(c.shortcut), QKeySequence::PortableText));
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        a->setEnabled(c.enabled != Enabled::NotYet &&
+                      (c.enabled != Enabled::UpdateCheck || kUpdateCheckBuilt));
+        // A build without the update check offers no way to start one.
+        if (c.enabled == Enabled::UpdateCheck && !kUpdateCheckBuilt) a->setVisible(false);
+        const int id = c.id;
+        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+        addAction(a); // shortcuts work with the menu bar hidden too
+        actions_[c.id] = a;
+    }
+}
+
+void MainWindow::runCommand(int id) {
+    const Command* c = findCommand(id);
+    if (c == nullptr || c->run == nullptr || c->enabled == Enabled::NotYet) return;
+    if (c->enabled == Enabled::FileListFocus && !fileListHasFocus()) return;
+    (this->*(c->run))();
+}
+
+QAction* MainWindow::action(int id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::buildMenus() {
+    for (const MenuLayout& m : menuBarLayout()) {
+        QMenu* menu = menuBar()->addMenu(text("Menu", m.titleKey));
+        menu->setObjectName(QStringLiteral("menu") + qs(m.titleKey));
+        for (int id : m.items)
+            id == cmd::Separator ? (void)menu->addSeparator() : menu->addAction(action(id));
+    }
+    popup_ = new QMenu(this);
+    popup_->setObjectName(QStringLiteral("popupMenu"));
+    for (int id : popupMenuLayout())
+        id == cmd::Separator ? (void)popup_->addSeparator() : popup_->addAction(action(id));
+}
+
+void MainWindow::buildToolbars() {
+    toolbar_ = addToolBar(QString());
+    toolbar_->setObjectName(QStringLiteral("toolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->toggleViewAction()->setVisible(false);
+    const int size = toolbarIconSize(ctx_.settings.uiSize);
+    toolbar_->setIconSize(QSize(size, size));
+    for (int id : toolbarLayout()) {
+        if (id == cmd::Separator) {
+            toolbar_->addSeparator();
+            continue;
+        }
+        // The toolbar shows the toolbar picture; the menus keep the menu icon.
+        const Command* c = findCommand(id);
+        auto* a = new QAction(images_.toolbarIcon(c->icon), action(id)->text(), toolbar_);
+        a->setIconText(a->text());
+        a->setToolTip(a->text());
+        a->setEnabled(action(id)->isEnabled());
+        connect(a, &QAction::triggered, action(id), &QAction::trigger);
+        connect(action(id), &QAction::enabledChanged, a, &QAction::setEnabled);
+        toolbar_->addAction(a);
+    }
+}
+
+void MainWindow::buildPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("panel"));
+    setCentralWidget(panel);
+    panel->installEventFilter(this); // the layout table runs on every size change
+
+    model_ = new FileListModel(text("General", "Filename"), this);
+    fileList_ = new QTreeView(panel);
+    fileList_->setObjectName(QStringLiteral("fileList"));
+    fileList_->setModel(model_);
+    fileList_->setRootIsDecorated(false);
+    fileList_->setItemsExpandable(false);
+    fileList_->setUniformRowHeights(true);
+    fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fileList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    fileList_->header()->setStretchLastSection(false);
+    fileList_->setAccessibleName(text("General", "Filename"));
+    fileList_->header()->setAccessibleName(text("General", "Filename"));
+    fileList_->viewport()->installEventFilter(this);
+    connect(fileList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!fileList_->selectionModel()->hasSelection()) return;
+        popup_->popup(fileList_->viewport()->mapToGlobal(at));
+    });
+
+    // Each small toolbar holds one flat button; a bare tool button cannot hide it in an overflow.
+    auto smallToolbar = [&](int id, const char* name) {
+        auto* button = new QToolButton(panel);
+        button->setObjectName(QLatin1String(name));
+        button->setIconSize(QSize(16, 16));
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setDefaultAction(action(id));
+        return button;
+    };
+    auto box = [&](const char* name, const QString& labelText, QLabel*& label) {
+        label = new QLabel(labelText, panel);
+        auto* combo = new QComboBox(panel);
+        combo->setObjectName(QLatin1String(name));
+        combo->setEditable(false);
+        combo->setIconSize(QSize(16, 16));
+        combo->setAccessibleName(labelText);
+        label->setBuddy(combo);
+        return combo;
+    };
+    folderBox_ = box("outputFolderBox", text("General", "Output Folder"), folderLabel_);
+    folderTools_ = smallToolbar(cmd::SelectOutputFolder, "outputFolderTools");
+    formatBox_ = box("outputFormatBox", text("General", "Output Format"), formatLabel_);
+    formatTools_ = smallToolbar(cmd::OutputFormatOptions, "outputFormatTools");
+    connect(folderBox_, &QComboBox::activated, this,
+            [this] { ctx_.run.outputFolder = folderBox_->currentText().toStdString(); });
+    connect(formatBox_, &QComboBox::activated, this, [this] {
+        const int index = formatBox_->currentData().toInt();
+        const auto list = outputFormatList();
+        if (index >= 0 && index < int(list.size()))
+            ctx_.settings.outputFormat = std::string(list[std::size_t(index)]);
+    });
+
+    convertButton_ = new QPushButton(panel);
+    convertButton_->setObjectName(QStringLiteral("convertButton"));
+    const QIcon picture = images_.button("Convert");
+    convertButton_->setIcon(picture);
+    convertButton_->setIconSize(QSize(64, 64));
+    const QString convertText = action(cmd::Convert)->text();
+    if (picture.isNull()) convertButton_->setText(convertText);
+    convertButton_->setAccessibleName(convertText);
+    convertButton_->setToolTip(convertText);
+    connect(convertButton_, &QPushButton::clicked, action(cmd::Convert), &QAction::trigger);
+    applyLayout();
+}
+
+void MainWindow::applyLayout() {
+    QWidget* panel = centralWidget();
+    if (panel == nullptr || fileList_ == nullptr) return;
+    const MainLayout l = mainLayout(panel->width(), panel->height());
+    fileList_->setGeometry(l.fileList);
+    fileList_->setColumnWidth(0, std::max(0, l.fileListColumn));
+    folderLabel_->setGeometry(l.folderLabel);
+    folderBox_->setGeometry(l.folderBox);
+    folderTools_->setGeometry(l.folderButton);
+    formatLabel_->setGeometry(l.formatLabel);
+    formatBox_->setGeometry(l.formatBox);
+    formatTools_->setGeometry(l.formatButton);
+    convertButton_->setGeometry(l.convertButton);
+}
+
+void MainWindow::showMainWindow() {
+    const Settings& s = ctx_.settings;
+    move(s.x, s.y);
+    resize(std::max(s.width, int(kDefaultWindowWidth)), std::max(s.height, int(kDefaultWindowHeight)));
+    if (s.recentOutFolders.empty()) folderBox_->addItem(QString());
+    fillFormatBox();
+    newList();
+    if (s.isMaximized != 0)
+        showMaximized();
+    else
+        show();
+    applyLayout();
+}
+
+void MainWindow::fillFormatBox() {
+    formatBox_->clear();
+    const auto list = outputFormatList();
+    int selected = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].empty()) continue;
+        const QString item =
+            qs(list[i]).toUpper() + QStringLiteral(" (") + qs(formatDescription(list[i])) + u')';
+        formatBox_->addItem(images_.menuIcon("New"), item, int(i));
+        if (list[i] == ctx_.settings.outputFormat) selected = formatBox_->count() - 1;
+    }
+    formatBox_->setCurrentIndex(formatBox_->count() > 0 ? selected : -1);
+}
+
+void MainWindow::newList() {
+    refillOutputFolderBox();
+    admitted_.take();
+    resetRunState(ctx_.run);
+    ctx_.inputs.clear();
+    model_->clear();
+    folderBox_->setCurrentIndex(-1);
+    setStatus(text("General", "Ready"));
+    fileList_->setFocus();
+}
+
+void MainWindow::quit() { close(); }
+
+void MainWindow::setStatus(const QString& text) {
+    status_->setText(text);
+    status_->setAccessibleName(text);
+}
+
+QString MainWindow::statusText() const { return status_->text(); }
+
+void MainWindow::refillOutputFolderBox() {
+    const Settings& s = ctx_.settings;
+    if (s.recentOutFolders.empty()) return;
+    folderBox_->clear();
+    int selected = 0;
+    for (const std::string& folder : recentFolderEntries(s.recentOutFolders, s.outFoldersNumber)) {
+        if (folder == ctx_.run.outputFolder) selected = folderBox_->count();
+        folderBox_->addItem(images_.menuIcon("FavFolder"), QString::fromStdString(folder));
+    }
+    folderBox_->setCurrentIndex(folderBox_->count() > 0 ? selected : -1);
+}
+
+void MainWindow::addRecentOutputFolder(const std::string& folder) {
+    ctx_.settings.recentOutFolders =
+        addRecentFolder(ctx_.settings.recentOutFolders, folder, ctx_.settings.outFoldersNumber);
+}
+
+void MainWindow::drainAdmitted() {
+    std::vector<AdmitQueue::Admitted> batch = admitted_.take();
+    if (batch.empty()) return;
+    if (folderBox_->currentText().isEmpty() && !batch.front().outputFolder.empty()) {
+        const std::string folder = batch.front().outputFolder;
+        addRecentOutputFolder(folder);
+        ctx_.run.outputFolder = folder;
+        refillOutputFolderBox();
+    }
+    std::vector<std::string> rows;
+    rows.reserve(batch.size());
+    for (AdmitQueue::Admitted& a : batch)
+        rows.push_back(std::move(a.path));
+    model_->appendRows(std::move(rows));
+}
+
+void MainWindow::showSamples(const std::vector<std::string>& rows, const std::string& outputFolder) {
+    model_->appendRows(rows);
+    if (model_->rowCount() > 5) fileList_->scrollTo(model_->index(5, 0));
+    folderBox_->addItem(images_.menuIcon("FavFolder"), QString::fromStdString(outputFolder));
+    folderBox_->setCurrentIndex(folderBox_->count() - 1);
+    ctx_.run.outputFolder = outputFolder;
+    formatBox_->setFocus();
+    folderBox_->setFocus();
+    convertButton_->setFocus();
+}
+
+std::vector<int> MainWindow::selectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : fileList_->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+bool MainWindow::fileListHasFocus() const { return listFocused_ || fileList_->hasFocus(); }
+
+void MainWindow::updateEditCommands() {
+    for (const Command& c : commandTable())
+        if (c.enabled == Enabled::FileListFocus) action(c.id)->setEnabled(fileListHasFocus());
+}
+
+void MainWindow::copyRows() {
+    std::vector<std::string> rows;
+    for (int r : selectedRows())
+        rows.push_back(model_->paths()[std::size_t(r)]);
+    const std::string joined = copyText(rows);
+    if (joined.empty()) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(QString::fromStdString(joined));
+}
+
+void MainWindow::deleteRows() {
+    const int before = model_->rowCount();
+    if (before == 0) return;
+    const std::vector<int> rows = selectedRows();
+    const int next = rowAfterDelete(rows, before);
+    std::vector<std::string> paths;
+    for (int r : rows)
+        paths.push_back(model_->paths()[std::size_t(r)]);
+    ctx_.inputs.remove(paths);
+    model_->removeRowsAt(rows);
+    if (next < 0) return;
+    const QModelIndex index = model_->index(next, 0);
+    fileList_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    fileList_->scrollTo(index);
+}
+
+void MainWindow::selectAllRows() {
+    fileList_->clearSelection();
+    fileList_->selectAll();
+}
+
+void MainWindow::openInputChooser() {
+    InputChooser chooser(this, ctx_.texts, images_);
+    chooser.exec();
+    if (chooser.choice() == InputChooser::Choice::Files)
+        selectInputFiles();
+    else if (chooser.choice() == InputChooser::Choice::Folder)
+        selectInputFolder();
+}
+
+bool MainWindow::selectInputFiles() {
+    const QStringList chosen = requesters_.openFiles(this, text("Dialog", "Select Input Files"),
+                                                     QString::fromStdString(ctx_.run.inputPath),
+                                                     qtFilter(inputFileFilters(ctx_.texts)));
+    bool added = false;
+    for (const QString& file : chosen) {
+        added = ctx_.inputs.addInputFile(file.toStdString(), ctx_.run) || added;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
+    }
+    drainAdmitted();
+    ctx_.run.inputPath.clear();
+    applyLayout();
+    return added;
+}
+
+bool MainWindow::selectInputFolder() {
+    std::string start = ctx_.run.inputFolder;
+    if (start.empty() && !ctx_.run.inputPath.empty()) start = folderPart(ctx_.run.inputPath);
+    const QString chosen =
+        requesters_.chooseFolder(this, text("Dialog", "Select Input Folder"), QString::fromStdString(start));
+    if (chosen.isEmpty() || !isFolder(chosen.toStdString())) return false;
+    ctx_.run.inputFolder = withTrailingSlash(chosen.toStdString());
+    windowProgress().resetResults();
+    importFolderWithProgress(ctx_, access());
+    drainAdmitted();
+    return true;
+}
+
+void MainWindow::selectOutputFolder() {
+    std::string start = folderPart(folderBox_->currentText().toStdString());
+    if (folderBox_->currentText().isEmpty()) start = ctx_.run.outputFolder;
+    const QString chosen =
+        requesters_.chooseFolder(this, text("Dialog", "Select Output Folder"), QString::fromStdString(start));
+    if (!chosen.isEmpty() && isFolder(chosen.toStdString())) {
+        addRecentOutputFolder(chosen.toStdString());
+        ctx_.run.outputFolder = chosen.toStdString();
+        refillOutputFolderBox();
+    }
+    applyLayout();
+}
+
+void MainWindow::importList() {
+    importInputFiles(ctx_, access());
+    drainAdmitted();
+}
+
+void MainWindow::exportList() {
+    drainAdmitted();
+    exportInputFiles(ctx_, access());
+}
+
+void MainWindow::convert() {
+    drainAdmitted();
+    runWindowConversion(ctx_, access());
+}
+
+void MainWindow::findConverter() {
+    FindConverterDialog dialog(this, ctx_.texts, requesters_.openUrl);
+    dialog.exec();
+}
+
+void MainWindow::openManual() { requesters_.openUrl(QUrl::fromLocalFile(manualFile())); }
+
+void MainWindow::sendFeedback() { requesters_.openUrl(supportMailUrl(displayTitle() + " Feedback")); }
+
+void MainWindow::visitHomepage() { requesters_.openUrl(homePageUrl()); }
+
+void MainWindow::openPreferences() { openPreferencesAt(0); }
+
+void MainWindow::openOutputFormatOptions() { openPreferencesAt(3); }
+
+void MainWindow::openPreferencesAt(int page) {
+    drainAdmitted();
+    PreferencesContext prefs(ctx_.settings, ctx_.texts);
+    prefs.themes = scanThemes(themeFolders());
+    prefs.configPath = configFile_;
+    // The preview shows the first selected row, else the first row, else its own sample.
+    const std::vector<int> rows = selectedRows();
+    const auto& paths = model_->paths();
+    if (!rows.empty())
+        prefs.preview.file = paths[std::size_t(rows.front())];
+    else if (!paths.empty())
+        prefs.preview.file = paths.front();
+    prefs.startPage = page;
+    prefs.formatIcon = images_.menuIcon("New");
+    if (const QScreen* screen = this->screen())
+        prefs.desktop = {screen->availableGeometry().width(), screen->availableGeometry().height()};
+    if (const auto result = showPreferences(this, std::move(prefs))) applyPreferences(result->reload);
+}
+
+void MainWindow::checkForUpdates() {
+#if QUORLIN_UPDATE_CHECK
+    checkForUpdatesInteractive(this, ctx_.texts);
+#endif
+}
+
+void MainWindow::applyPreferences(ThemeReload reload) {
+    if (reload != ThemeReload::None) {
+        const unsigned sets = reload == ThemeReload::Theme ? kAllImageSets : kToolbarIcons;
+        images_.load(ctx_.settings.uiTheme, scanThemes(themeFolders()), sets,
+                     toolbarIconSize(ctx_.settings.uiSize));
+        reapplyImages();
+    }
+    fillFormatBox();
+    if (folderBox_->count() != ctx_.settings.outFoldersNumber) refillOutputFolderBox();
+    applyLayout();
+}
+
+void MainWindow::reapplyImages() {
+    for (const Command& c : commandTable())
+        if (QAction* a = action(c.id)) a->setIcon(images_.menuIcon(c.icon));
+    removeToolBar(toolbar_);
+    delete toolbar_;
+    buildToolbars();
+    convertButton_->setIcon(images_.button("Convert"));
+    for (int i = 0; i < folderBox_->count(); ++i)
+        folderBox_->setItemIcon(i, images_.menuIcon("FavFolder"));
+}
+
+void MainWindow::openAbout() {
+    AboutDialog dialog(this, ctx_.texts, images_, requesters_.openUrl);
+    dialog.exec();
+}
+
+void MainWindow::addPaths(const QStringList& paths) {
+    // One count for the whole drop, however many folders it holds.
+    windowProgress().resetResults();
+    for (const QString& p : paths) {
+        std::string path = p.toStdString();
+        if (isFolder(path)) {
+            path = withTrailingSlash(path);
+            ctx_.run.inputFolder = path;
+            importFolderWithProgress(ctx_, access());
+        }
+        ctx_.inputs.addInputFile(path, ctx_.run);
+        drainAdmitted();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
+    }
+}
+
+void MainWindow::dropUrls(const QList<QUrl>& urls) {
+    QStringList local;
+    QStringList refused;
+    for (const QUrl& url : urls)
+        url.isLocalFile() ? local << url.toLocalFile() : refused << url.toDisplayString();
+    addPaths(local);
+    if (!refused.isEmpty())
+        setStatus(qs(fillMessage(ctx_.texts.lookup("Msg", "Not a local file"),
+                                 refused.join(QStringLiteral(", ")).toStdString())));
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasUrls()) return;
+    event->acceptProposedAction();
+    // Imports open progress windows: leave the drop handler before they run.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    QTimer::singleShot(0, this, [this, urls] { dropUrls(urls); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (fileList_ != nullptr && watched == fileList_->viewport() &&
+        event->type() == QEvent::MouseButtonDblClick) {
+        QTimer::singleShot(0, this, [this] { openInputChooser(); });
+        return true;
+    }
+    if (watched == centralWidget() && event->type() == QEvent::Resize) applyLayout();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::recordGeometry(Settings& s) const {
+    if (isMinimized()) return;
+    if (isMaximized()) {
+        s.isMaximized = 1;
+        return;
+    }
+    s.isMaximized = 0;
+    s.width = width();
+    s.height = height();
+    s.x = x();
+    s.y = y();
+}
+
+MainWindowAccess MainWindow::access() {
+    MainWindowAccess a;
+    a.window = this;
+    a.setStatus = [this](const QString& t) { setStatus(t); };
+    a.rows = [this] { return model_->paths(); };
+    a.outputFolderText = [this] { return folderBox_->currentText(); };
+    a.conversionTypeIndex = [this] {
+        return formatBox_->currentIndex() < 0 ? -1 : formatBox_->currentData().toInt();
+    };
+    a.addRecentOutputFolder = [this](const std::string& folder) {
+        addRecentOutputFolder(folder);
+        refillOutputFolderBox();
+    };
+    return a;
+}
+
+} // namespace quorlin::gui

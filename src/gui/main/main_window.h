@@ -1,0 +1,157 @@
+// The main window: the file list, the output folder and format boxes, the Convert button, the
+// menu bar, pop-up menu and toolbars built from the command table, and the status bar. It owns
+// its widgets and works on the records of a GuiContext that the window face owns. The input list
+// is the source of truth for the rows; admissions (also those of import workers) reach the list
+// through an AdmitQueue that a timer drains on the window's thread.
+#pragma once
+
+#include "gui/main/file_list_model.h"
+#include "gui/prefs/preferences.h"
+#include "gui/tasks/progress_windows.h"
+#include "theme/theme.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace quorlin::gui {
+
+// The system requesters and the desktop's handler, replaceable so tests can answer them.
+struct Requesters {
+    std::function<QStringList(QWidget* parent, const QString& title, const QString& start,
+                              const QString& filter)>
+        openFiles;
+    std::function<QString(QWidget* parent, const QString& title, const QString& start)> chooseFolder;
+    std::function<void(const QUrl&)> openUrl;
+};
+Requesters desktopRequesters();
+
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(GuiContext ctx, ThemeImages& images, Requesters requesters = desktopRequesters(),
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Places the window from the "Window" settings, fills the boxes, runs New and shows it.
+    void showMainWindow();
+
+    // Command handlers (the command table names them).
+    void newList();
+    void quit();
+    void openInputChooser();
+    void selectInputFilesCommand() { selectInputFiles(); }
+    void selectInputFolderCommand() { selectInputFolder(); }
+    void selectOutputFolder();
+    void importList();
+    void exportList();
+    void copyRows();
+    void deleteRows();
+    void selectAllRows();
+    void convert();
+    void findConverter();
+    void openManual();
+    void sendFeedback();
+    void visitHomepage();
+    void openAbout();
+    void openPreferences();         // on the General page
+    void openOutputFormatOptions(); // on the Output page
+    void checkForUpdates();
+
+    // After OK or Defaults in the Preferences window: new pictures when the theme or the icon
+    // size changed, the chosen output format, and the folder box at its new length.
+    void applyPreferences(ThemeReload reload);
+    // Where the Preferences window saves config.ini.
+    void setConfigFile(std::filesystem::path file) { configFile_ = std::move(file); }
+
+    // True when any file was added / a folder was taken.
+    bool selectInputFiles();
+    bool selectInputFolder();
+
+    // Local paths, each handled as a dropped file or folder (also --add and a second start).
+    void addPaths(const QStringList& paths);
+    // Urls of a drop: local files go to addPaths, any other is reported in the status bar.
+    void dropUrls(const QList<QUrl>& urls);
+
+    void addRecentOutputFolder(const std::string& folder);
+    void refillOutputFolderBox();
+    void setStatus(const QString& text);
+    QString statusText() const;
+
+    // Shows rows that were admitted and not shown yet; sets the output folder from the first.
+    void drainAdmitted();
+    // The window's state into the "Window" settings, as recorded at exit.
+    void recordGeometry(Settings& s) const;
+    // Screenshot mode: sample rows (not in the input list) and a sample output folder.
+    void showSamples(const std::vector<std::string>& rows, const std::string& outputFolder);
+
+    MainWindowAccess access();
+    QAction* action(int id) const;
+    const FileListModel& fileModel() const { return *model_; }
+    QTreeView* fileList() const { return fileList_; }
+    QComboBox* folderBox() const { return folderBox_; }
+    QComboBox* formatBox() const { return formatBox_; }
+    QPushButton* convertButton() const { return convertButton_; }
+    QToolBar* toolbar() const { return toolbar_; }
+    QMenu* popupMenu() const { return popup_; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString text(std::string_view group, std::string_view key) const;
+    void buildCommands();
+    void buildMenus();
+    void buildToolbars();
+    void buildPanel();
+    void applyLayout();
+    void openPreferencesAt(int page);
+    void reapplyImages();
+    void fillFormatBox();
+    void updateEditCommands();
+    std::vector<int> selectedRows() const;
+    bool fileListHasFocus() const;
+    void runCommand(int id);
+
+    GuiContext ctx_;
+    ThemeImages& images_;
+    std::filesystem::path configFile_;
+    Requesters requesters_;
+    AdmitQueue admitted_;
+    FileListModel* model_ = nullptr;
+    QTreeView* fileList_ = nullptr;
+    QLabel* folderLabel_ = nullptr;
+    QComboBox* folderBox_ = nullptr;
+    QToolButton* folderTools_ = nullptr;
+    QLabel* formatLabel_ = nullptr;
+    QComboBox* formatBox_ = nullptr;
+    QToolButton* formatTools_ = nullptr;
+    QPushButton* convertButton_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTimer* drainTimer_ = nullptr;
+    std::map<int, QAction*> actions_;
+    bool listFocused_ = false;
+};
+
+} // namespace quorlin::gui

@@ -1,0 +1,118 @@
+// The live preview of the Preferences window: one picture converted with the values the
+// controls hold now, beside the original, with the output size and the encoded size. The
+// conversion runs the engine's own steps on a worker thread; each request carries a generation
+// number, a newer request replaces one still waiting, and a result older than the newest
+// request is dropped, so the window always ends on the newest values and never waits. The window
+// owns its worker and joins it when it closes. Failures show as a text in the window.
+#pragma once
+
+#include "draw/preview_render.h"
+#include "i18n/texts.h"
+#include "settings/settings.h"
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+class QLabel;
+
+namespace quorlin::gui {
+
+// The rendered picture and its source, as the window names them.
+using draw::PreviewResult;
+using draw::PreviewSource;
+
+// The worker: reads the source once, then converts each request it takes. deliver is called on
+// the worker thread.
+class PreviewRenderer {
+public:
+    using Deliver = std::function<void(PreviewResult)>;
+    PreviewRenderer(PreviewSource source, Deliver deliver);
+    ~PreviewRenderer();
+    PreviewRenderer(const PreviewRenderer&) = delete;
+    PreviewRenderer& operator=(const PreviewRenderer&) = delete;
+
+    // Replaces a request that has not started yet.
+    void submit(std::uint64_t generation, const Settings& s);
+    // Called on the worker before each conversion (tests slow an older request down with it).
+    void setBeforeConvert(std::function<void(std::uint64_t generation)> hook);
+
+private:
+    struct Request {
+        std::uint64_t generation;
+        Settings settings;
+    };
+    void loop(std::stop_token stop);
+
+    PreviewSource source_;
+    Deliver deliver_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::optional<Request> pending_;
+    std::function<void(std::uint64_t)> beforeConvert_;
+    std::jthread thread_; // last: started after everything it reads, joined first
+};
+
+// A picture scaled to fit its widget, aspect ratio kept.
+class ImageView : public QWidget {
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+    void setImage(QImage image);
+    const QImage& image() const { return image_; }
+
+protected:
+    void paintEvent(class QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+class PreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    // current gives the settings the controls hold now; it is called on the window's thread.
+    PreviewWindow(QWidget* parent, const TextTable& texts, PreviewSource source,
+                  std::function<Settings()> current);
+    ~PreviewWindow() override;
+
+    // A control changed: convert again once the changes pause (at most 150 ms later).
+    void scheduleUpdate();
+
+    std::uint64_t requestedGeneration() const { return requested_; }
+    std::uint64_t shownGeneration() const { return shown_; }
+    int droppedResults() const { return dropped_; }
+    const QImage& convertedImage() const;
+    QString infoText() const;
+    void setBeforeConvert(std::function<void(std::uint64_t generation)> hook);
+
+signals:
+    void resultShown(quint64 generation);
+
+private:
+    void requestNow();
+    void showResult(const PreviewResult& result);
+
+    const TextTable& texts_;
+    std::function<Settings()> current_;
+    QTimer debounce_;
+    ImageView* original_;
+    ImageView* converted_;
+    QLabel* info_;
+    std::uint64_t requested_ = 0;
+    std::uint64_t shown_ = 0;
+    int dropped_ = 0;
+    PreviewRenderer renderer_; // last: its worker is joined before the widgets go
+};
+
+} // namespace quorlin::gui

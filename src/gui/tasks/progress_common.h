@@ -1,0 +1,138 @@
+// What the progress windows share: the poll interval, the status bar through the main window's
+// access, the main window disabled for as long as a progress window is open, and the window that
+// follows one worker and asks the break question.
+#pragma once
+
+#include "gui/dialogs/warning.h"
+#include "gui/tasks/followed_worker.h"
+#include "gui/tasks/progress_windows.h"
+#include "i18n/texts.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace quorlin::gui {
+
+// The longest a progress window waits before it looks at its worker again.
+inline constexpr int kPollMilliseconds = 15;
+
+inline void setStatus(const MainWindowAccess& main, const QString& text) {
+    if (main.setStatus) main.setStatus(text);
+}
+
+// Disables the main window's own controls (its child widgets that are not windows themselves:
+// a disabled window would disable the progress window it owns too) for its lifetime, then
+// enables them and gives the main window the focus again.
+class MainWindowDisabled {
+public:
+    explicit MainWindowDisabled(QWidget* window) : window_(window) {
+        if (!window_) return;
+        for (QWidget* child : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isWindow() || !child->isEnabled()) continue;
+            child->setEnabled(false);
+            disabled_.push_back(child);
+        }
+    }
+    ~MainWindowDisabled() {
+        for (const QPointer<QWidget>& child : disabled_)
+            if (child) child->setEnabled(true);
+        if (window_) window_->activateWindow();
+    }
+    MainWindowDisabled(const MainWindowDisabled&) = delete;
+    MainWindowDisabled& operator=(const MainWindowDisabled&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    std::vector<QPointer<QWidget>> disabled_;
+};
+
+// A modal progress window over the main window that follows one worker from its timer. A close
+// request while the worker runs asks the break question with the worker held between items; Yes
+// stops it, and a stop cannot be taken back. The window itself shows the progress and the end.
+class FollowingDialog : public QDialog {
+public:
+    FollowingDialog(const MainWindowAccess& main, const TextTable& texts, ProgressState& progress)
+        : QDialog(main.window), owner_(main.window), texts_(texts), progress_(progress) {
+        connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
+    }
+    ~FollowingDialog() override { endFollowing(); }
+
+protected:
+    // Shows the window with the main window's controls disabled, starts the worker and follows
+    // it until the window is done.
+    void follow(Worker work) {
+        show();
+        MainWindowDisabled disabled(owner_);
+        activateWindow();
+        worker_ = std::make_unique<FollowedWorker>(progress_, std::move(work));
+        poll_.start(kPollMilliseconds);
+        exec();
+    }
+    // Stops and joins a worker still running; a window whose worker uses its members calls this
+    // in its own destructor, before those members go.
+    void endFollowing() { worker_.reset(); }
+
+    // Every poll while the worker runs.
+    virtual void showProgress() = 0;
+    // Once, after the worker has ended and been joined.
+    virtual void showEnd() = 0;
+    // A close request after the end; by default the window closes by its own timer only.
+    virtual void closeAfterEnd() {}
+    virtual QString breakQuestion() const = 0;
+
+    bool stopped() const { return stopped_; }
+
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        requestClose();
+    }
+    void reject() override { requestClose(); }
+
+private:
+    void requestClose() {
+        if (asking_) return;
+        if (!worker_) {
+            closeAfterEnd();
+            return;
+        }
+        asking_ = true;
+        bool yes = false;
+        {
+            // The stop comes before the hold ends, so no further item is started; the items in
+            // hand may finish.
+            const WorkerHold hold(progress_);
+            yes = askWarningQuestion(this, texts_, breakQuestion());
+            if (yes) progress_.requestStop();
+        }
+        asking_ = false;
+        if (yes) stopped_ = true;
+    }
+
+    void poll() {
+        if (!worker_ || asking_) return;
+        if (!worker_->ended()) {
+            showProgress();
+            return;
+        }
+        worker_->join();
+        worker_.reset();
+        poll_.stop();
+        showEnd();
+    }
+
+    QPointer<QWidget> owner_;
+    const TextTable& texts_;
+    ProgressState& progress_;
+    QTimer poll_;
+    std::unique_ptr<FollowedWorker> worker_;
+    bool stopped_ = false;
+    bool asking_ = false;
+};
+
+} // namespace quorlin::gui
