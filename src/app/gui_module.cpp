@@ -1,5 +1,6 @@
 // The window face as a loadable module.
 #include "app/modules.h"
+#include "gui/main/screenshot.h"
 #include "gui/main/window_face.h"
 #include "run/exit_status.h"
 

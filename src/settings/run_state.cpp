@@ -22,7 +22,6 @@ std::int32_t drawRandomNumber() {
 
 void resetRunState(RunState& state) {
     state = RunState{};
-    state.programFolder = programFolder();
     state.fileCounter = 1;
     state.randomNumber = drawRandomNumber();
 }

@@ -14,8 +14,7 @@ class WatermarkFont;
 class WatermarkPicture;
 
 struct RunState {
-    std::string programFolder; // folder of the running executable, ending in "/"
-    std::string inputPath;     // "-i": a file, a list file or a folder
+    std::string inputPath; // "-i": a file, a list file or a folder
     std::string inputFolder;
     std::string relativeSubfolder; // of the file being converted
     std::string outputPath;        // of the file being converted
@@ -38,8 +37,6 @@ struct RunState {
     bool dryRun = false;
     std::string reportPath;
     int onExist = 0;
-    int preferencesStartPage = 0;
-    int themeReload = 0;
     // The drawing layer's entry points, attached by a face whose run draws (see needsDrawing);
     // null for a run that draws nothing, which then never loads the toolkit.
     const DrawingSteps* drawing = nullptr;
@@ -52,7 +49,7 @@ struct RunState {
 };
 
 // Clears the run state for a new run: paths and the conversion type empty, the counter at 1, a
-// fresh random number, the program folder taken from the running executable.
+// fresh random number.
 void resetRunState(RunState& state);
 
 // The folder of the running executable, ending in "/".

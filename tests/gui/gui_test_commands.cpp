@@ -79,8 +79,7 @@ TEST_F(WindowTest, EveryControlAndCommandHasAnAccessibleName) {
         ASSERT_NE(a, nullptr) << c.id;
         EXPECT_FALSE(a->text().isEmpty()) << c.id;
         EXPECT_FALSE(a->text().contains(QStringLiteral("NO_STRING"))) << c.id;
-        const bool offered =
-            c.enabled != Enabled::NotYet && (c.enabled != Enabled::UpdateCheck || kUpdateCheckBuilt);
+        const bool offered = c.enabled != Enabled::UpdateCheck || kUpdateCheckBuilt;
         EXPECT_EQ(a->isEnabled() || c.enabled == Enabled::FileListFocus, offered) << c.id;
     }
     for (QWidget* widget : w.findChildren<QWidget*>()) {

@@ -2,6 +2,7 @@
 // the listener through which a later start hands its paths to the running window.
 #include "main_window_fixture.h"
 
+#include "gui/main/instance_listener.h"
 #include "gui/main/window_face.h"
 #include "persist/config.h"
 

@@ -13,7 +13,6 @@ class MainWindow;
 enum class Enabled {
     Always,
     FileListFocus, // only while the file list has the keyboard focus
-    NotYet,        // the window it opens is not part of this build
     UpdateCheck,   // only in a build with the update check; hidden otherwise
 };
 

@@ -131,8 +131,7 @@ void MainWindow::buildCommands() {
             a->setShortcut(QKeySequence(qs(c.shortcut), QKeySequence::PortableText));
             a->setShortcutContext(Qt::WindowShortcut);
         }
-        a->setEnabled(c.enabled != Enabled::NotYet &&
-                      (c.enabled != Enabled::UpdateCheck || kUpdateCheckBuilt));
+        a->setEnabled(c.enabled != Enabled::UpdateCheck || kUpdateCheckBuilt);
         // A build without the update check offers no way to start one.
         if (c.enabled == Enabled::UpdateCheck && !kUpdateCheckBuilt) a->setVisible(false);
         const int id = c.id;
@@ -144,7 +143,7 @@ void MainWindow::buildCommands() {
 
 void MainWindow::runCommand(int id) {
     const Command* c = findCommand(id);
-    if (c == nullptr || c->run == nullptr || c->enabled == Enabled::NotYet) return;
+    if (c == nullptr || c->run == nullptr) return;
     if (c->enabled == Enabled::FileListFocus && !fileListHasFocus()) return;
     (this->*(c->run))();
 }

@@ -1,0 +1,31 @@
+// The listener through which a later start of the program hands its paths to the running window.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <string>
+
+class QLocalServer;
+
+namespace quorlin::gui {
+
+class MainWindow;
+
+// Listens for later starts: each connection sends NUL-terminated UTF-8 paths (maybe none);
+// the window comes to the front and the paths are added as if dropped.
+class InstanceListener final : public QObject {
+    Q_OBJECT
+public:
+    InstanceListener(const std::string& socketPath, MainWindow& window);
+    ~InstanceListener() override;
+    bool listening() const;
+
+private:
+    void deliver(const QStringList& paths, bool toFront);
+    QLocalServer* server_;
+    MainWindow& window_;
+    QStringList pending_;
+};
+
+} // namespace quorlin::gui

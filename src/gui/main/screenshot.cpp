@@ -1,0 +1,115 @@
+#include "gui/main/screenshot.h"
+
+#include "gui/main/main_window.h"
+#include "gui/main/window_face.h"
+#include "input/input_list.h"
+#include "settings/formats.h"
+#include "settings/product.h"
+#include "theme/theme.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+
+namespace quorlin::gui {
+namespace {
+
+QString qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+constexpr int kScreenshotWaitMs = 500;
+constexpr int kScreenshotQuality = 90; // 9 on a scale of 0 to 10
+constexpr int kThumbnailWidth = 180;
+
+QPixmap grabWithFrame(const QWidget& window) {
+    // The screen holds the frame the window manager drew; platforms without one give the inside.
+    if (QScreen* screen = window.screen()) {
+        const QRect frame = window.frameGeometry();
+        QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        if (!shot.isNull() && shot.width() > 0 && shot.height() > 0) return shot;
+    }
+    return const_cast<QWidget&>(window).grab();
+}
+
+} // namespace
+
+bool saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const std::string& folder) {
+    std::string dir = folder.empty() ? programFolder() : folder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return false;
+
+    std::vector<std::string_view> extensions;
+    for (std::string_view e : inputFormatList())
+        if (!e.empty()) extensions.push_back(e);
+    std::mt19937 random{std::random_device{}()};
+    std::vector<std::string> samples;
+    for (const char* stem :
+         {"pic0102", "picture_a", "picture_b", "velmoran", "layout-haus", "summer", "winter"}) {
+        const std::string_view ext =
+            extensions.empty()
+                ? std::string_view()
+                : extensions[std::uniform_int_distribution<std::size_t>(0, extensions.size() - 1)(random)];
+        samples.push_back(std::string("/images/") + stem + "." + std::string(ext));
+    }
+
+    ThemeImages images;
+    loadThemeImages(settings, images);
+    run.runMode.assign(1, 'T');
+    settings.x = 400;
+    settings.y = 400;
+    settings.width = kDefaultWindowWidth;
+    settings.height = kDefaultWindowHeight;
+    settings.isMaximized = 0;
+    InputList inputs;
+    GuiContext ctx{settings, run, texts, inputs};
+    MainWindow window(ctx, images);
+    window.showMainWindow();
+    window.activateWindow();
+    window.showSamples(samples, "/converted/");
+
+    QEventLoop wait;
+    QTimer::singleShot(kScreenshotWaitMs, &wait, &QEventLoop::quit);
+    wait.exec();
+
+    QImage shot = grabWithFrame(window).toImage().convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter painter(&shot);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPointSize(8);
+        font.setStyleStrategy(QFont::PreferQuality);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QString site = qs(product::kSiteAddress);
+        const int w = shot.deviceIndependentSize().toSize().width();
+        const int h = shot.deviceIndependentSize().toSize().height();
+        const int left = w - QFontMetrics(font).horizontalAdvance(site) - 35;
+        painter.drawText(QRect(left, h - 26, w, 26), Qt::AlignLeft | Qt::AlignTop, site);
+    }
+    shot.setDevicePixelRatio(1.0);
+    if (!shot.save(QString::fromStdString(dir + "quorlin1.jpg"), "JPG", kScreenshotQuality)) return false;
+    const double ratio = double(shot.width()) / double(shot.height());
+    const QImage thumb = shot.scaled(kThumbnailWidth, int(std::lround(kThumbnailWidth / ratio)),
+                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return thumb.save(QString::fromStdString(dir + "quorlin1x.jpg"), "JPG", kScreenshotQuality);
+}
+
+int runScreenshotMode(Settings& settings, RunState& run, TextTable& texts, const std::string& folder,
+                      int argc, char** argv) {
+    QApplication app(argc, argv);
+    describeApplication();
+    saveScreenshots(settings, run, texts, folder);
+    return 0;
+}
+
+} // namespace quorlin::gui
