@@ -71,79 +71,102 @@ std::int64_t lineX(std::int64_t lineWidth, std::int64_t boxWidth, int alignment,
     }
 }
 
-Bitmap makeTextLayer(const Settings& s, const WatermarkFont* font, std::string_view text) {
-    if (font == nullptr) return {};
-    const std::vector<std::string> pieces = watermarkLines(text);
-    std::vector<QString> lines;
-    for (const std::string& piece : pieces)
-        lines.push_back(toQString(piece));
-    const bool multiLine = lines.size() > 1;
+namespace {
 
-    // Measured in the 2-D font; the lines of a text of several lines count as at least 10 by 10.
-    const QFont rasterFont = font->raster();
+// The box the lines are written in, padding included, and where each line goes in it.
+struct TextBox {
+    std::vector<QString> lines;
+    std::vector<std::int64_t> widths; // of each line in the 2-D font
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t step = 0; // from one line's top to the next one's
+    std::int64_t pad = 0;
+    bool multiLine() const { return lines.size() > 1; }
+    // Line i (from 0) sits at pad + i * step; a text of one line at (pad, pad).
+    int top(std::size_t i) const { return coordinate(pad + static_cast<std::int64_t>(i) * step); }
+    std::int64_t left(std::int64_t lineWidth, int alignment) const {
+        return multiLine() ? lineX(lineWidth, width, alignment, pad) : pad;
+    }
+};
+
+// Measured in the 2-D font; the lines of a text of several lines count as at least 10 by 10.
+TextBox measureText(const Settings& s, const QFont& rasterFont, std::string_view text) {
+    TextBox box;
+    for (const std::string& piece : watermarkLines(text))
+        box.lines.push_back(toQString(piece));
     auto measure = [&](const QString& line) { return draw::RasterPainter::measure(line, rasterFont); };
-    std::vector<std::int64_t> widths;
-    std::int64_t boxWidth = 0, boxHeight = 0, step = 0;
-    if (multiLine) {
+    if (box.multiLine()) {
         std::int64_t lineHeight = kMinimumBox;
-        boxWidth = kMinimumBox;
-        for (const QString& line : lines) {
+        box.width = kMinimumBox;
+        for (const QString& line : box.lines) {
             const QSize size = measure(line);
-            widths.push_back(size.width());
-            boxWidth = std::max<std::int64_t>(boxWidth, size.width());
+            box.widths.push_back(size.width());
+            box.width = std::max<std::int64_t>(box.width, size.width());
             lineHeight = std::max<std::int64_t>(lineHeight, size.height());
         }
-        step = lineHeight + s.wmFontLeading;
-        boxHeight = lineHeight + static_cast<std::int64_t>(lines.size() - 1) * step;
+        box.step = lineHeight + s.wmFontLeading;
+        box.height = lineHeight + static_cast<std::int64_t>(box.lines.size() - 1) * box.step;
     } else {
-        const QSize size = measure(lines.front());
-        widths.push_back(size.width());
-        boxWidth = size.width();
-        boxHeight = size.height();
+        const QSize size = measure(box.lines.front());
+        box.widths.push_back(size.width());
+        box.width = size.width();
+        box.height = size.height();
     }
-    const std::int64_t pad = s.wmTextPadding;
-    boxWidth += 2 * pad;
-    boxHeight += 2 * pad;
-    QImage letters = draw::makeCanvas(boxWidth, boxHeight);
-    if (letters.isNull()) return {};
+    box.pad = s.wmTextPadding;
+    box.width += 2 * box.pad;
+    box.height += 2 * box.pad;
+    return box;
+}
 
-    // Line i (from 0) sits at pad + i * step; a text of one line at (pad, pad).
-    auto top = [&](std::size_t i) { return coordinate(pad + static_cast<std::int64_t>(i) * step); };
-    const int alignment = s.wmTextAlignment;
-    if (s.wmTextAntialiasing == 0) {
-        const draw::Rgba front = draw::withAlpha(parseColour(s.wmFontColor), s.wmTextOpacity);
-        const draw::Rgba back = draw::withAlpha(parseColour(s.wmBackColor), s.wmBackOpacity);
-        draw::RasterPainter painter(letters, rasterFont);
-        painter.fillFrom({1, 1}, back);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const std::int64_t x = multiLine ? lineX(widths[i], boxWidth, alignment, pad) : pad;
-            painter.drawText(coordinate(x), top(i), lines[i], front, back);
-        }
-        // Drawn over a transparent canvas, this canvas would come out as it is.
-        return draw::toBitmap(letters);
-    }
+// Without antialiasing: the 2-D font's letters over a flood-filled background, both with their
+// opacity; drawn over a transparent canvas, this canvas would come out as it is.
+Bitmap rasterLayer(const Settings& s, const TextBox& box, const QFont& rasterFont, QImage& letters) {
+    const draw::Rgba front = draw::withAlpha(parseColour(s.wmFontColor), s.wmTextOpacity);
+    const draw::Rgba back = draw::withAlpha(parseColour(s.wmBackColor), s.wmBackOpacity);
+    draw::RasterPainter painter(letters, rasterFont);
+    painter.fillFrom({1, 1}, back);
+    for (std::size_t i = 0; i < box.lines.size(); ++i)
+        painter.drawText(coordinate(box.left(box.widths[i], s.wmTextAlignment)), box.top(i), box.lines[i],
+                         front, back);
+    return draw::toBitmap(letters);
+}
 
+// With antialiasing: an opaque background box and the vector letters, each laid over a
+// transparent canvas with its own opacity.
+Bitmap antialiasedLayer(const Settings& s, const TextBox& box, const WatermarkFont& font, QImage& letters) {
     const draw::Rgba front = draw::withAlpha(parseColour(s.wmFontColor), 255);
     const draw::Rgba back = draw::withAlpha(parseColour(s.wmBackColor), 255);
-    QImage box = draw::makeCanvas(boxWidth, boxHeight);
-    if (box.isNull()) return {};
-    draw::VectorPainter(box).fillAll(back);
+    QImage background = draw::makeCanvas(box.width, box.height);
+    if (background.isNull()) return {};
+    draw::VectorPainter(background).fillAll(back);
     {
-        const QFont vectorFont = font->vector();
+        const QFont vectorFont = font.vector();
         draw::VectorPainter painter(letters);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t i = 0; i < box.lines.size(); ++i) {
             // The vector width rounded to the nearest integer, a half to the even one.
             const auto width = static_cast<std::int64_t>(
-                std::nearbyint(draw::VectorPainter::textWidth(lines[i], vectorFont)));
-            const std::int64_t x = multiLine ? lineX(width, boxWidth, alignment, pad) : pad;
-            painter.drawText(coordinate(x), top(i), lines[i], vectorFont, front);
+                std::nearbyint(draw::VectorPainter::textWidth(box.lines[i], vectorFont)));
+            painter.drawText(coordinate(box.left(width, s.wmTextAlignment)), box.top(i), box.lines[i],
+                             vectorFont, front);
         }
     }
-    QImage layer = draw::makeCanvas(boxWidth, boxHeight);
+    QImage layer = draw::makeCanvas(box.width, box.height);
     if (layer.isNull()) return {};
-    draw::drawOver(layer, box, s.wmBackOpacity);
+    draw::drawOver(layer, background, s.wmBackOpacity);
     draw::drawOver(layer, letters, s.wmTextOpacity);
     return draw::toBitmap(layer);
+}
+
+} // namespace
+
+Bitmap makeTextLayer(const Settings& s, const WatermarkFont* font, std::string_view text) {
+    if (font == nullptr) return {};
+    const QFont rasterFont = font->raster();
+    const TextBox box = measureText(s, rasterFont, text);
+    QImage letters = draw::makeCanvas(box.width, box.height);
+    if (letters.isNull()) return {};
+    return s.wmTextAntialiasing == 0 ? rasterLayer(s, box, rasterFont, letters)
+                                     : antialiasedLayer(s, box, *font, letters);
 }
 
 } // namespace quorlin

@@ -229,68 +229,93 @@ private:
         draining_ = false;
     }
 
+    // What became of one file once it was written, skipped or refused.
+    struct Outcome {
+        std::string target;
+        bool ok = false;
+        bool skipped = false;
+        std::string reason;
+    };
+
     // Runs for one file at a time, in list order.
     void commit(Item& item) {
-        RunState& run = job_.run;
-        RunState& file = item.state;
-        PreparedFile& prepared = item.prepared;
-        if (numbersMatter_ && prepared.result != FileResult::NotLoaded &&
-            file.fileCounter != run.fileCounter) {
-            // A file before it failed: its number moved down by one, so it is made again.
-            file.fileCounter = run.fileCounter;
-            file.randomNumber = run.randomNumber;
-            prepared = prepareFile(s_, file, Stage::Encode);
-        }
-        const bool named = prepared.result != FileResult::NotLoaded;
-        std::string target = named ? file.outputPath : run.outputPath;
-        bool ok = prepared.result == FileResult::Converted;
-        std::string reason(reasonOf(prepared.result));
-        bool skipped = false;
-        if (ok && job_.onExist == OnExist::Skip && ::access(target.c_str(), F_OK) == 0) {
-            prepared.output.discard();
-            skipped = true;
-            reason = "skipped, exists";
-        } else if (ok) {
-            if (job_.onExist == OnExist::Rename) {
-                const int seen = ++produced_[target];
-                if (seen > 1) target = numberedName(target, seen);
-            }
-            ok = prepared.output.commit(target);
-            if (!ok) reason = reasonOf(FileResult::SaveFailed);
-        }
-
+        renumber(item);
+        const Outcome outcome = write(item);
         if (job_.debug) {
-            job_.debug("Processing: " + file.inputPath);
-            job_.debug("Saving As: " + target);
-            job_.debug(skipped ? "Skipped, exists" : ok ? "OK" : "Not OK");
+            job_.debug("Processing: " + item.state.inputPath);
+            job_.debug("Saving As: " + outcome.target);
+            job_.debug(outcome.skipped ? "Skipped, exists" : outcome.ok ? "OK" : "Not OK");
         }
-        {
-            std::lock_guard lock(mutex_);
-            run.inputPath = file.inputPath;
-            run.relativeSubfolder = file.relativeSubfolder;
-            run.outputPath = target;
-            run.sourceBpp = file.sourceBpp;
-            run.bpp = file.bpp;
-            run.outputWidth = file.outputWidth;
-            run.outputHeight = file.outputHeight;
-            if (ok) {
-                run.randomNumber = drawRandomNumber();
-                ++run.fileCounter;
-                ++converted_;
-            }
-        }
-        if (ok && !skipped) applyFileTimestamp(s_, file.inputPath, target);
+        record(item.state, outcome);
+        if (outcome.ok && !outcome.skipped) applyFileTimestamp(s_, item.state.inputPath, outcome.target);
         progress_.finishItem();
-        if (job_.report != nullptr) {
-            FileReport& row = (*job_.report)[item.index];
-            row.input = file.inputPath;
-            row.output = named ? target : std::string();
-            row.converted = ok;
-            row.reason = reason;
-            row.milliseconds = item.milliseconds;
-            row.width = named ? file.outputWidth : 0;
-            row.height = named ? file.outputHeight : 0;
+        if (job_.report != nullptr) report(item, outcome);
+    }
+
+    // A file before it failed: its number moved down by one, so it is made again.
+    void renumber(Item& item) {
+        const RunState& run = job_.run;
+        RunState& file = item.state;
+        if (!numbersMatter_ || item.prepared.result == FileResult::NotLoaded ||
+            file.fileCounter == run.fileCounter)
+            return;
+        file.fileCounter = run.fileCounter;
+        file.randomNumber = run.randomNumber;
+        item.prepared = prepareFile(s_, file, Stage::Encode);
+    }
+
+    // Commits the encoded file under its name, or under the next free numbered name, or drops it
+    // when the name is taken and the run skips such files.
+    Outcome write(Item& item) {
+        PreparedFile& prepared = item.prepared;
+        const bool named = prepared.result != FileResult::NotLoaded;
+        Outcome o{named ? item.state.outputPath : job_.run.outputPath,
+                  prepared.result == FileResult::Converted, false, std::string(reasonOf(prepared.result))};
+        if (!o.ok) return o;
+        if (job_.onExist == OnExist::Skip && ::access(o.target.c_str(), F_OK) == 0) {
+            prepared.output.discard();
+            o.skipped = true;
+            o.reason = "skipped, exists";
+            return o;
         }
+        if (job_.onExist == OnExist::Rename) {
+            const int seen = ++produced_[o.target];
+            if (seen > 1) o.target = numberedName(o.target, seen);
+        }
+        o.ok = prepared.output.commit(o.target);
+        if (!o.ok) o.reason = reasonOf(FileResult::SaveFailed);
+        return o;
+    }
+
+    // The run state shows the file last handled; a converted file moves the counter on.
+    void record(const RunState& file, const Outcome& o) {
+        std::lock_guard lock(mutex_);
+        RunState& run = job_.run;
+        run.inputPath = file.inputPath;
+        run.relativeSubfolder = file.relativeSubfolder;
+        run.outputPath = o.target;
+        run.sourceBpp = file.sourceBpp;
+        run.bpp = file.bpp;
+        run.outputWidth = file.outputWidth;
+        run.outputHeight = file.outputHeight;
+        if (o.ok) {
+            run.randomNumber = drawRandomNumber();
+            ++run.fileCounter;
+            ++converted_;
+        }
+    }
+
+    void report(const Item& item, const Outcome& o) const {
+        const RunState& file = item.state;
+        const bool named = item.prepared.result != FileResult::NotLoaded;
+        FileReport& row = (*job_.report)[item.index];
+        row.input = file.inputPath;
+        row.output = named ? o.target : std::string();
+        row.converted = o.ok;
+        row.reason = o.reason;
+        row.milliseconds = item.milliseconds;
+        row.width = named ? file.outputWidth : 0;
+        row.height = named ? file.outputHeight : 0;
     }
 
     const ConversionJob& job_;

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace quorlin::gui {
 namespace {
@@ -40,14 +42,8 @@ QPixmap grabWithFrame(const QWidget& window) {
     return const_cast<QWidget&>(window).grab();
 }
 
-} // namespace
-
-bool saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const std::string& folder) {
-    std::string dir = folder.empty() ? programFolder() : folder;
-    if (!dir.empty() && dir.back() != '/') dir += '/';
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return false;
-
+// The list's sample names, each with an input extension drawn at random.
+std::vector<std::string> sampleNames() {
     std::vector<std::string_view> extensions;
     for (std::string_view e : inputFormatList())
         if (!e.empty()) extensions.push_back(e);
@@ -61,6 +57,42 @@ bool saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const 
                 : extensions[std::uniform_int_distribution<std::size_t>(0, extensions.size() - 1)(random)];
         samples.push_back(std::string("/images/") + stem + "." + std::string(ext));
     }
+    return samples;
+}
+
+// The site's address in the bottom right corner.
+void stampSiteAddress(QImage& shot) {
+    QPainter painter(&shot);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    font.setStyleStrategy(QFont::PreferQuality);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QString site = qs(product::kSiteAddress);
+    const int w = shot.deviceIndependentSize().toSize().width();
+    const int h = shot.deviceIndependentSize().toSize().height();
+    const int left = w - QFontMetrics(font).horizontalAdvance(site) - 35;
+    painter.drawText(QRect(left, h - 26, w, 26), Qt::AlignLeft | Qt::AlignTop, site);
+}
+
+// The picture and its thumbnail, both at quality 90.
+bool savePictures(QImage shot, const std::string& dir) {
+    shot.setDevicePixelRatio(1.0);
+    if (!shot.save(QString::fromStdString(dir + "quorlin1.jpg"), "JPG", kScreenshotQuality)) return false;
+    const double ratio = double(shot.width()) / double(shot.height());
+    const QImage thumb = shot.scaled(kThumbnailWidth, int(std::lround(kThumbnailWidth / ratio)),
+                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return thumb.save(QString::fromStdString(dir + "quorlin1x.jpg"), "JPG", kScreenshotQuality);
+}
+
+} // namespace
+
+bool saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const std::string& folder) {
+    std::string dir = folder.empty() ? programFolder() : folder;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return false;
 
     ThemeImages images;
     loadThemeImages(settings, images);
@@ -75,33 +107,15 @@ bool saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const 
     MainWindow window(ctx, images);
     window.showMainWindow();
     window.activateWindow();
-    window.showSamples(samples, "/converted/");
+    window.showSamples(sampleNames(), "/converted/");
 
     QEventLoop wait;
     QTimer::singleShot(kScreenshotWaitMs, &wait, &QEventLoop::quit);
     wait.exec();
 
     QImage shot = grabWithFrame(window).toImage().convertToFormat(QImage::Format_RGB32);
-    {
-        QPainter painter(&shot);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        QFont font(QStringLiteral("Tahoma"));
-        font.setPointSize(8);
-        font.setStyleStrategy(QFont::PreferQuality);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        const QString site = qs(product::kSiteAddress);
-        const int w = shot.deviceIndependentSize().toSize().width();
-        const int h = shot.deviceIndependentSize().toSize().height();
-        const int left = w - QFontMetrics(font).horizontalAdvance(site) - 35;
-        painter.drawText(QRect(left, h - 26, w, 26), Qt::AlignLeft | Qt::AlignTop, site);
-    }
-    shot.setDevicePixelRatio(1.0);
-    if (!shot.save(QString::fromStdString(dir + "quorlin1.jpg"), "JPG", kScreenshotQuality)) return false;
-    const double ratio = double(shot.width()) / double(shot.height());
-    const QImage thumb = shot.scaled(kThumbnailWidth, int(std::lround(kThumbnailWidth / ratio)),
-                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return thumb.save(QString::fromStdString(dir + "quorlin1x.jpg"), "JPG", kScreenshotQuality);
+    stampSiteAddress(shot);
+    return savePictures(std::move(shot), dir);
 }
 
 int runScreenshotMode(Settings& settings, RunState& run, TextTable& texts, const std::string& folder,
