@@ -118,11 +118,6 @@ std::vector<FileFilter> inputFileFilters(const TextTable& texts) {
     return filters;
 }
 
-std::vector<FileFilter> listFileFilters(const TextTable& texts) {
-    return {{text(texts, "Dialog", "Text Files"), "*.txt;*.lst"},
-            {text(texts, "Dialog", "All Files") + " (*.*)", "*.*"}};
-}
-
 QString qtFilter(std::span<const FileFilter> filters) {
     QStringList parts;
     for (const FileFilter& f : filters) {

@@ -49,8 +49,6 @@ struct FileFilter {
 };
 // All Supported Files, one entry per description of the input format list, All Files (*.*).
 std::vector<FileFilter> inputFileFilters(const TextTable& texts);
-// List files: Text Files (*.txt;*.lst), All Files (*.*).
-std::vector<FileFilter> listFileFilters(const TextTable& texts);
 // The filter text a Qt file dialog takes: "label (patterns);;...".
 QString qtFilter(std::span<const FileFilter> filters);
 
