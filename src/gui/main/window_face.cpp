@@ -1,7 +1,5 @@
 #include "gui/main/window_face.h"
 
-#include "gui/tasks/update_check.h"
-
 #include "gui/dialogs/dialogs.h"
 #include "gui/main/main_window.h"
 #include "gui/tasks/update_check.h"
@@ -13,7 +11,6 @@
 #include "theme/theme.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
@@ -62,10 +59,6 @@ void loadImages(Settings& settings, ThemeImages& images) {
                 toolbarIconSize(settings.uiSize));
 }
 
-UrlOpener desktopOpener() {
-    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
-}
-
 QPixmap grabWithFrame(const QWidget& window) {
     // The screen holds the frame the window manager drew; platforms without one give the inside.
     if (QScreen* screen = window.screen()) {
@@ -95,7 +88,7 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
     loadImages(start.settings, images);
 
     InputList inputs;
-    GuiContext ctx{start.settings, start.run, start.texts, inputs};
+    GuiContext ctx{start, inputs};
     MainWindow window(ctx, images);
     window.setConfigFile(configFile);
     window.showMainWindow();
@@ -122,7 +115,7 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
 int runUninstallWindow(const TextTable& texts, int argc, char** argv) {
     QApplication app(argc, argv);
     describeApplication();
-    UninstallWindow window(texts, desktopOpener());
+    UninstallWindow window(texts, systemDesktop().openUrl);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect place(QPoint(), window.size());
         place.moveCenter(screen->availableGeometry().center());
