@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.inputPath = list.string();
     InputList inputs;
     ProgressState progress;
-    startWorkerAndWait(progress, [&](ProgressState& p) { inputs.importList(run, p); });
+    runWorkerHere(progress, [&](ProgressState& p) { inputs.importList(run, p); });
 
     fuzz::check(progress.resultCount() == static_cast<std::int32_t>(inputs.size()),
                 "the count differs from the list");

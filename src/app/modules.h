@@ -16,9 +16,9 @@
 namespace quorlin {
 
 struct ConsoleRunHandles {
-    const Settings* settings;
+    Settings* settings;
     RunState* run;
-    const TextTable* texts;
+    TextTable* texts;
     Console* console;
     bool quiet;
 };

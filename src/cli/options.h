@@ -5,10 +5,8 @@
 #pragma once
 
 #include "cli/console.h"
-#include "i18n/texts.h"
 #include "run/exit_status.h"
-#include "settings/run_state.h"
-#include "settings/settings.h"
+#include "run/session.h"
 
 #include <functional>
 #include <span>
@@ -30,10 +28,7 @@ struct ConsoleOutcome {
     }
 };
 
-struct ConsoleContext {
-    Settings& settings;
-    RunState& run;
-    TextTable& texts;
+struct ConsoleContext : Session {
     Console& console;
     // Runs the conversion once the options are read; returns the exit status.
     std::function<int(bool quiet)> convert;

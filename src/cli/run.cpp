@@ -203,14 +203,12 @@ private:
             run_.inputPath = input_;
             const std::string ext = toUpper(*extension_);
             if (ext != "TXT" && ext != "LST") return ctx_.inputs.addInputFile(input_, run_) ? 1 : 0;
-            runWorkerHere([&](ProgressState& p) { ctx_.inputs.importList(run_, p); });
+            runWorkerHere(progress_, [&](ProgressState& p) { ctx_.inputs.importList(run_, p); });
         } else {
-            runWorkerHere([&](ProgressState& p) { ctx_.inputs.importFolder(run_, p); });
+            runWorkerHere(progress_, [&](ProgressState& p) { ctx_.inputs.importFolder(run_, p); });
         }
         return progress_.resultCount();
     }
-
-    void runWorkerHere(const Worker& work) { startWorkerAndWait(progress_, work); }
 
     // Names are planned before the first file when they are shown or checked; a dry run ends there.
     std::optional<int> planNames(const ConversionJob& job) {
@@ -234,13 +232,13 @@ private:
     // Converts the listed files, with a live status line on a terminal's standard error.
     void runConversion(const ConversionJob& job, std::int32_t listed) {
         if (quiet_ || !::isatty(STDERR_FILENO)) {
-            runWorkerHere([&](ProgressState& p) { conversionWorker(job, p); });
+            runWorkerHere(progress_, [&](ProgressState& p) { conversionWorker(job, p); });
             return;
         }
         LiveProgress live(listed);
         std::promise<void> finished;
         const std::future<void> ended = finished.get_future();
-        std::jthread worker = startWorkerForWindow(progress_, [&](ProgressState& p) {
+        std::jthread worker = startWorkerThread(progress_, [&](ProgressState& p) {
             conversionWorker(job, p);
             finished.set_value();
         });

@@ -4,20 +4,15 @@
 #pragma once
 
 #include "cli/console.h"
-#include "i18n/texts.h"
 #include "input/input_list.h"
-#include "settings/run_state.h"
-#include "settings/settings.h"
+#include "run/session.h"
 
 #include <string>
 #include <string_view>
 
 namespace quorlin {
 
-struct ConsoleRunContext {
-    const Settings& settings;
-    RunState& run;
-    const TextTable& texts;
+struct ConsoleRunContext : Session {
     Console& console;
     InputList& inputs;
 };

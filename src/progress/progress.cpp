@@ -2,7 +2,7 @@
 
 namespace quorlin {
 
-void startWorkerAndWait(ProgressState& progress, const Worker& worker) {
+void runWorkerHere(ProgressState& progress, const Worker& worker) {
     progress.begin();
     progress.setResults(0);
     // The caller would only wait for it, so the worker runs on the caller's thread: a thread of
@@ -10,7 +10,7 @@ void startWorkerAndWait(ProgressState& progress, const Worker& worker) {
     worker(progress);
 }
 
-std::jthread startWorkerForWindow(ProgressState& progress, Worker worker) {
+std::jthread startWorkerThread(ProgressState& progress, Worker worker) {
     progress.begin();
     return std::jthread([&progress, worker = std::move(worker)] { worker(progress); });
 }

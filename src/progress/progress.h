@@ -84,8 +84,8 @@ public:
     void resetResults() { setResults(0); }
 
 private:
-    friend void startWorkerAndWait(ProgressState&, const std::function<void(ProgressState&)>&);
-    friend std::jthread startWorkerForWindow(ProgressState&, std::function<void(ProgressState&)>);
+    friend void runWorkerHere(ProgressState&, const std::function<void(ProgressState&)>&);
+    friend std::jthread startWorkerThread(ProgressState&, std::function<void(ProgressState&)>);
     void begin() {
         std::lock_guard guard(lock_);
         progressIndex_ = 0;
@@ -107,11 +107,12 @@ private:
 
 using Worker = std::function<void(ProgressState&)>;
 
-// Resets the progress and the result count and runs the worker to its end.
-void startWorkerAndWait(ProgressState& progress, const Worker& worker);
+// Resets the progress and the result count and runs the worker on the calling thread, to its end.
+void runWorkerHere(ProgressState& progress, const Worker& worker);
 
 // Resets the progress (not the result count: the command that starts a task sets it) and
-// starts the worker; the caller follows it through snapshot() and joins the returned thread.
-std::jthread startWorkerForWindow(ProgressState& progress, Worker worker);
+// starts the worker on a thread of its own; the caller follows it through snapshot() and joins
+// the returned thread.
+std::jthread startWorkerThread(ProgressState& progress, Worker worker);
 
 } // namespace quorlin

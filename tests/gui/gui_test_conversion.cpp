@@ -105,7 +105,7 @@ TEST_F(ConversionWindowTest, ChecksRunInOrderAndOpenNoProgressWindow) {
             qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
             return true;
         });
-        gui::runWindowConversion(ctx, main);
+        gui::runWindowConversion(ctx, main, progress);
         // The missing folder is shown with its final "/" on a line of its own.
         const std::string expected = c.expectedText == "<missing>" ? "\n" + missing + "/\n" : c.expectedText;
         EXPECT_TRUE(box.contains(QString::fromStdString(expected))) << box.toStdString();
@@ -123,7 +123,7 @@ TEST_F(ConversionWindowTest, OneFileEndsWithTheBarFull) {
     outputBox = "  " + out().string() + "  ";
     EndState end;
     closeWhenFinished(end);
-    gui::runWindowConversion(ctx, main);
+    gui::runWindowConversion(ctx, main, progress);
     ASSERT_TRUE(end.seen);
     EXPECT_EQ(end.title, "Conversion complete (1/1)");
     EXPECT_EQ(end.label, "Files converted: 1 of 1");
@@ -159,7 +159,7 @@ TEST_F(ConversionWindowTest, TheFinishedWindowOpensTheOutputFolder) {
         w->findChild<QPushButton*>("okButton")->click();
         return true;
     });
-    gui::runWindowConversion(ctx, main);
+    gui::runWindowConversion(ctx, main, progress);
     QDesktopServices::unsetUrlHandler("file");
     ASSERT_EQ(sink.urls.size(), 1);
     EXPECT_EQ(sink.urls.front(), QUrl::fromLocalFile(QString::fromStdString(out().string() + "/")));
@@ -173,7 +173,7 @@ TEST_F(ConversionWindowTest, FailedFilesAreListedWithTheirReasons) {
     addTargas(1, "last");
     EndState end;
     closeWhenFinished(end);
-    gui::runWindowConversion(ctx, main);
+    gui::runWindowConversion(ctx, main, progress);
     ASSERT_TRUE(end.seen);
     EXPECT_EQ(end.title, "Conversion complete (3/3)");
     EXPECT_EQ(end.label, "Files converted: 2 of 3");
@@ -193,7 +193,7 @@ TEST_F(ConversionWindowTest, OneWorkerAndThePoolWriteTheSameFiles) {
         run.fileCounter = 1;
         EndState end;
         closeWhenFinished(end);
-        gui::runWindowConversion(ctx, main);
+        gui::runWindowConversion(ctx, main, progress);
         EXPECT_EQ(end.title, "Conversion complete (7/7)");
         names.push_back(outputs());
     }
@@ -224,7 +224,7 @@ TEST_F(BreakTest, YesStopsAfterTheFileInHand) {
     answerBox("Do you want to break the conversion?", QMessageBox::Yes);
     EndState end;
     closeWhenFinished(end);
-    gui::runWindowConversion(ctx, main);
+    gui::runWindowConversion(ctx, main, progress);
     ASSERT_TRUE(end.seen);
     EXPECT_EQ(end.label, "Conversion stopped");
     EXPECT_TRUE(end.title.startsWith("Conversion stopped (")) << end.title.toStdString();
@@ -253,9 +253,9 @@ TEST_F(BreakTest, NoLetsTheRunGoOnAndNoFileStartsWhileAsked) {
         if (box == nullptr) return false;
         // The file in hand may finish; none is started while the question is open.
         QTest::qWait(150);
-        startedWhenAsked = gui::windowProgress().snapshot().progressIndex;
+        startedWhenAsked = progress.snapshot().progressIndex;
         QTest::qWait(150);
-        startedLater = gui::windowProgress().snapshot().progressIndex;
+        startedLater = progress.snapshot().progressIndex;
         box->button(QMessageBox::No)->click();
         return true;
     });
@@ -268,7 +268,7 @@ TEST_F(BreakTest, NoLetsTheRunGoOnAndNoFileStartsWhileAsked) {
     });
     EndState end;
     closeWhenFinished(end);
-    gui::runWindowConversion(ctx, main);
+    gui::runWindowConversion(ctx, main, progress);
     ASSERT_TRUE(end.seen);
     ASSERT_FALSE(counters.isEmpty());
     for (const QString& title : counters)

@@ -31,7 +31,7 @@ TEST_F(WindowTest, FindAFileConverter) {
     };
     for (const Case& c : cases) {
         opened.clear();
-        FindConverterDialog dialog(nullptr, texts, requesters.openUrl);
+        FindConverterDialog dialog(nullptr, texts, desktop.openUrl);
         dialog.show();
         QApplication::processEvents();
         dialog.fromEdit()->setText(c.from);
@@ -58,7 +58,7 @@ TEST_F(WindowTest, FindAFileConverter) {
         }
     }
     // Escape closes without searching.
-    FindConverterDialog dialog(nullptr, texts, requesters.openUrl);
+    FindConverterDialog dialog(nullptr, texts, desktop.openUrl);
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
@@ -66,7 +66,7 @@ TEST_F(WindowTest, FindAFileConverter) {
 }
 
 TEST_F(WindowTest, AboutWindowLinksOpenTheSiteAndTheMailAddress) {
-    AboutDialog about(nullptr, texts, images, requesters.openUrl);
+    AboutDialog about(nullptr, texts, images, desktop.openUrl);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About..."));
     EXPECT_EQ(about.size(), QSize(360, 240));
     QStringList texts;
@@ -100,7 +100,7 @@ TEST_F(WindowTest, DoubleClickOpensTheInputChooserEvenOnAnEmptyList) {
 TEST_F(WindowTest, UninstallWindowOpensThePageOnlyWhenChecked) {
     for (bool checked : {true, false}) {
         opened.clear();
-        UninstallWindow window(texts, requesters.openUrl);
+        UninstallWindow window(texts, desktop.openUrl);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("Uninstall"));
         EXPECT_TRUE(window.checkBox()->isChecked());
         window.checkBox()->setChecked(checked);

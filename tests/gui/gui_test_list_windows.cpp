@@ -26,11 +26,25 @@ std::string fileBytes(const std::filesystem::path& path) {
 class ListWindowTest : public ActionWindowTest {
 protected:
     ListWindowTest() {
-        main.chooseFile = [this](const gui::FileDialogRequest& request) {
-            requests.push_back(request);
+        main.desktop.chooseFile = [this](QWidget*, const QString& title, const QString& start,
+                                         const QString& filter) {
+            requests.push_back({false, title, start, filter});
+            return answer;
+        };
+        main.desktop.chooseSaveFile = [this](QWidget*, const QString& title, const QString& start,
+                                             const QString& filter) {
+            requests.push_back({true, title, start, filter});
             return answer;
         };
     }
+
+    // A file chooser the task opened.
+    struct Request {
+        bool save;
+        QString title;
+        QString startPath;
+        QString filter;
+    };
 
     // Records the largest bar value and maximum the progress window showed.
     void watchBar() {
@@ -45,7 +59,7 @@ protected:
     }
 
     QString answer;
-    std::vector<gui::FileDialogRequest> requests;
+    std::vector<Request> requests;
     int barMaximum = -1;
     int barValue = -1;
     QElapsedTimer fullBar;
@@ -56,7 +70,7 @@ TEST_F(ListWindowTest, ExportWritesTheListFileAndImportReadsItBack) {
     const std::vector<std::string> rows = main.rows();
     answer = QString::fromStdString((dir / "mylist").string());
     watchBar();
-    gui::exportInputFiles(ctx, main);
+    gui::exportInputFiles(ctx, main, progress);
 
     const auto file = dir / "mylist.txt";
     std::string expected = "\xEF\xBB\xBF";
@@ -71,13 +85,13 @@ TEST_F(ListWindowTest, ExportWritesTheListFileAndImportReadsItBack) {
     EXPECT_TRUE(requests[0].save);
     EXPECT_EQ(requests[0].title, "Export Input Files");
     EXPECT_EQ(requests[0].startPath, "list.txt");
-    EXPECT_EQ(requests[0].filters, (QStringList{"Text Files (*.txt *.lst)", "All Files (*)"}));
+    EXPECT_EQ(requests[0].filter, "Text Files (*.txt *.lst);;All Files (*)");
 
     inputs.clear();
     answer = QString::fromStdString(file.string());
     barMaximum = barValue = -1;
     watchBar();
-    gui::importInputFiles(ctx, main);
+    gui::importInputFiles(ctx, main, progress);
     std::vector<std::string> imported;
     for (const InputEntry& e : inputs.entries())
         imported.push_back(e.path);
@@ -115,7 +129,7 @@ TEST_F(ListWindowTest, AnExistingNonEmptyFileIsOverwrittenOnlyAfterYes) {
         QString question;
         answerBox("overwrite", c.answer, &question);
         answer = QString::fromStdString(file.string());
-        gui::exportInputFiles(ctx, main);
+        gui::exportInputFiles(ctx, main, progress);
         EXPECT_EQ(question, c.asked ? "The file already exist. Do you want to overwrite it?" : "");
         EXPECT_EQ(fileBytes(file), c.written ? listed : c.before);
         EXPECT_EQ(status.empty(), !c.written);
@@ -127,7 +141,7 @@ TEST_F(ListWindowTest, AnExistingNonEmptyFileIsOverwrittenOnlyAfterYes) {
 TEST_F(ListWindowTest, ExportOfAnEmptyListWarnsAndAsksForNoFile) {
     QString box;
     answerBox("No input file(s) found", QMessageBox::Ok, &box);
-    gui::exportInputFiles(ctx, main);
+    gui::exportInputFiles(ctx, main, progress);
     EXPECT_EQ(box, "No input file(s) found. Please, add valid file(s) and try again!");
     EXPECT_TRUE(requests.empty());
     EXPECT_TRUE(status.empty());
@@ -138,7 +152,7 @@ TEST_F(ListWindowTest, ACancelledDialogOrAnEmptyListFileDoesNothing) {
     std::ofstream{empty};
     for (const QString& chosen : {QString(), QString::fromStdString(empty.string())}) {
         answer = chosen;
-        gui::importInputFiles(ctx, main);
+        gui::importInputFiles(ctx, main, progress);
     }
     EXPECT_EQ(requests.size(), 2u);
     EXPECT_TRUE(status.empty());
@@ -154,7 +168,7 @@ TEST_F(ListWindowTest, AListNamingAFolderFillsTheBarAndLingers) {
     std::ofstream(list, std::ios::binary) << "  " << in().string() << "  \n";
     answer = QString::fromStdString(list.string());
     watchBar();
-    gui::importInputFiles(ctx, main);
+    gui::importInputFiles(ctx, main, progress);
     const qint64 shown = fullBar.elapsed();
     EXPECT_EQ(barMaximum, 2);
     EXPECT_EQ(barValue, 2);
@@ -197,7 +211,7 @@ TEST_F(ListWindowTest, YesStopsTheImportAfterTheLineInHand) {
         return true;
     });
     answer = QString::fromStdString(list.string());
-    gui::importInputFiles(ctx, main);
+    gui::importInputFiles(ctx, main, progress);
     EXPECT_EQ(status.back(), "Import stopped");
     EXPECT_EQ(inputs.size(), 1u);
 }
@@ -211,13 +225,13 @@ TEST_F(ListWindowTest, FolderImportsAddUpUntilTheCountIsCleared) {
     inputs.clear();
 
     // One drop of two folders: the count is cleared once, before the first.
-    gui::windowProgress().resetResults();
+    progress.resetResults();
     run.inputFolder = in().string() + "/";
-    gui::importFolderWithProgress(ctx, main);
+    gui::importFolderWithProgress(ctx, main, progress);
     EXPECT_EQ(status.back(), "Import complete, new files added: 2");
     run.inputFolder = (dir / "second").string() + "/";
     watchBar();
-    gui::importFolderWithProgress(ctx, main);
+    gui::importFolderWithProgress(ctx, main, progress);
     EXPECT_EQ(status.back(), "Import complete, new files added: 5");
     // Entries directly in the folder: a.tga, notes.txt and sub.
     EXPECT_EQ(barMaximum, 3);

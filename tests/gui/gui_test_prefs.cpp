@@ -40,7 +40,7 @@ protected:
     }
 
     PreferencesContext context() {
-        PreferencesContext ctx{live, texts};
+        PreferencesContext ctx({live, run, texts});
         ctx.themes = themes;
         ctx.configPath = config();
         ctx.choosers.colour = [this](QWidget*, QColor) { return nextColour; };
@@ -62,6 +62,7 @@ protected:
 
     QTemporaryDir dir;
     Settings live;
+    RunState run;
     TextTable texts;
     std::vector<ThemePack> themes;
     std::optional<QColor> nextColour;

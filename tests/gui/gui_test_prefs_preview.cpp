@@ -32,7 +32,7 @@ protected:
         live.solidLeftColor = "0000FF";
     }
     PreferencesContext context() {
-        PreferencesContext ctx{live, texts};
+        PreferencesContext ctx({live, run, texts});
         ctx.configPath = std::filesystem::path(dir.path().toStdString()) / "config.ini";
         return ctx;
     }
@@ -46,6 +46,7 @@ protected:
 
     QTemporaryDir dir;
     Settings live;
+    RunState run;
     TextTable texts;
 };
 

@@ -87,7 +87,7 @@ class RunSetupTest : public ActionWindowTest {
 protected:
     // The console run of one file into the output folder, with the drawing layer attached as the
     // drawing run module attaches it.
-    std::pair<int, std::string> console(const Settings& s) {
+    std::pair<int, std::string> console(Settings s) {
         RunState state;
         resetRunState(state);
         state.inputPath = (in() / "img100.tga").string();
@@ -114,7 +114,7 @@ protected:
             ok->click();
             return true;
         });
-        gui::runWindowConversion(ctx, main);
+        gui::runWindowConversion(ctx, main, progress);
         return shown;
     }
 };

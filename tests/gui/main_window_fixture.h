@@ -1,4 +1,4 @@
-// A main window over records of its own, with requesters that answer from the test, and small
+// A main window over records of its own, with a desktop whose choosers answer from the test, and small
 // helpers for files and modal boxes. Shared by the window tests.
 #pragma once
 
@@ -50,16 +50,16 @@ protected:
         resetToDefaults(settings, false, {1280, 1024});
         resetRunState(run);
         texts.load();
-        requesters.openFiles = [this](QWidget*, const QString& title, const QString& start,
-                                      const QString& filter) {
+        desktop.chooseFiles = [this](QWidget*, const QString& title, const QString& start,
+                                     const QString& filter) {
             asked.push_back({title, start, filter});
             return filesToChoose;
         };
-        requesters.chooseFolder = [this](QWidget*, const QString& title, const QString& start) {
+        desktop.chooseFolder = [this](QWidget*, const QString& title, const QString& start) {
             asked.push_back({title, start, {}});
             return folderToChoose;
         };
-        requesters.openUrl = [this](const QUrl& url) { opened.push_back(url); };
+        desktop.openUrl = [this](const QUrl& url) { opened.push_back(url); };
     }
     void TearDown() override {
         window.reset();
@@ -67,7 +67,7 @@ protected:
     }
 
     MainWindow& open() {
-        window = std::make_unique<MainWindow>(GuiContext{settings, run, texts, inputs}, images, requesters);
+        window = std::make_unique<MainWindow>(GuiContext{settings, run, texts, inputs}, images, desktop);
         window->showMainWindow();
         window->activateWindow();
         QApplication::processEvents();
@@ -96,7 +96,7 @@ protected:
     TextTable texts;
     InputList inputs;
     ThemeImages images;
-    Requesters requesters;
+    Desktop desktop = systemDesktop(); // the tests answer the choosers and record the addresses
     std::vector<Asked> asked;
     QStringList filesToChoose;
     QString folderToChoose;

@@ -5,6 +5,7 @@
 #include "gui/tasks/progress_windows.h"
 #include "i18n/texts.h"
 #include "input/input_list.h"
+#include "progress/progress.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 #include "support/images.h"
@@ -97,6 +98,7 @@ protected:
     TextTable texts;
     InputList inputs;
     gui::GuiContext ctx{settings, run, texts, inputs};
+    ProgressState progress; // the progress windows' workers report into it
     QWidget mainWindow;
     QWidget fileList; // a control of the main window
     gui::MainWindowAccess main;

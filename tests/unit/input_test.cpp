@@ -57,12 +57,12 @@ protected:
     }
 
     ProgressState::Snapshot importFolder() {
-        startWorkerAndWait(progress, [&](ProgressState& p) { list.importFolder(run, p); });
+        runWorkerHere(progress, [&](ProgressState& p) { list.importFolder(run, p); });
         return progress.snapshot();
     }
     ProgressState::Snapshot importList(const std::string& listFile) {
         run.inputPath = listFile;
-        startWorkerAndWait(progress, [&](ProgressState& p) { list.importList(run, p); });
+        runWorkerHere(progress, [&](ProgressState& p) { list.importList(run, p); });
         return progress.snapshot();
     }
 

@@ -42,7 +42,7 @@ TEST(ListFile, ExportWritesTheRowsTakenAndCountsThem) {
         const auto path = dir / "list.txt";
         std::ofstream(path, std::ios::binary) << "old content";
         ProgressState progress;
-        startWorkerAndWait(progress, [&](ProgressState& p) {
+        runWorkerHere(progress, [&](ProgressState& p) {
             if (c.stopFirst) p.requestStop();
             exportList(path.string(), rows, p);
         });
@@ -55,8 +55,8 @@ TEST(ListFile, AnExportThatCannotBeWrittenCountsNothing) {
     test::TempFolder dir;
     ProgressState progress;
     const std::vector<std::string> rows = {"/x/1.tga"};
-    startWorkerAndWait(progress,
-                       [&](ProgressState& p) { exportList((dir / "no/such/list.txt").string(), rows, p); });
+    runWorkerHere(progress,
+                  [&](ProgressState& p) { exportList((dir / "no/such/list.txt").string(), rows, p); });
     EXPECT_EQ(progress.resultCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "no"));
 }

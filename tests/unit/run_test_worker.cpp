@@ -42,7 +42,7 @@ TEST_F(WorkerTest, StopLetsTheCurrentFileFinish) {
     const ConversionJob job{settings, run, inputs, [&](std::string_view line) {
                                 if (line.starts_with("Processing:")) progress.requestStop();
                             }};
-    startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+    runWorkerHere(progress, [&](ProgressState& p) { conversionWorker(job, p); });
     const auto snap = progress.snapshot();
     EXPECT_EQ(snap.resultCount, 1);
     EXPECT_EQ(snap.progressIndex, 1);
@@ -69,7 +69,7 @@ TEST_F(WorkerTest, StopDuringAParallelRunFinishesTheFilesInHand) {
                           if (line.starts_with("Processing:")) progress.requestStop();
                       }};
     job.jobs = 4;
-    startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+    runWorkerHere(progress, [&](ProgressState& p) { conversionWorker(job, p); });
     const std::int32_t converted = progress.snapshot().resultCount;
     EXPECT_GE(converted, 1);
     EXPECT_LT(converted, 12); // no file starts once the stop is seen
@@ -98,7 +98,7 @@ TEST_F(WorkerTest, AHoldKeepsTheNextFileUntilReleaseOrStop) {
                                     }
                                 }};
         std::jthread worker =
-            startWorkerForWindow(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+            startWorkerThread(progress, [&](ProgressState& p) { conversionWorker(job, p); });
         for (int i = 0; i < 500 && progress.snapshot().finished < 1; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -118,7 +118,7 @@ TEST_F(WorkerTest, ATinyMemoryBudgetStillConvertsEverything) {
     ConversionJob job{settings, run, inputs};
     job.jobs = 3;
     job.memoryBudget = 1; // one file at a time
-    startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+    runWorkerHere(progress, [&](ProgressState& p) { conversionWorker(job, p); });
     EXPECT_EQ(progress.snapshot().resultCount, 3);
 }
 
@@ -134,7 +134,7 @@ TEST(WorkerNames, NumberedNames) {
 TEST_F(WorkerTest, NothingToDoLeavesZeroes) {
     ProgressState progress;
     const ConversionJob job{settings, run, inputs, {}};
-    startWorkerAndWait(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+    runWorkerHere(progress, [&](ProgressState& p) { conversionWorker(job, p); });
     EXPECT_EQ(progress.snapshot().progressIndex, 0);
     EXPECT_EQ(progress.snapshot().resultCount, 0);
 }

@@ -43,7 +43,8 @@ QPushButton* imageButton(QWidget* parent, const QIcon& icon, const QString& name
     return b;
 }
 
-QLabel* link(QWidget* parent, const QString& shown, const QUrl& target, QRect where, const UrlOpener& open) {
+QLabel* link(QWidget* parent, const QString& shown, const QUrl& target, QRect where,
+             const Desktop::OpenUrl& open) {
     auto* l = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%2</a>")
                              .arg(target.toString().toHtmlEscaped(), shown.toHtmlEscaped()),
                          parent);
@@ -101,7 +102,7 @@ InputChooser::InputChooser(QWidget* parent, const TextTable& texts, const ThemeI
     files_->setFocus();
 }
 
-FindConverterDialog::FindConverterDialog(QWidget* parent, const TextTable& texts, UrlOpener open)
+FindConverterDialog::FindConverterDialog(QWidget* parent, const TextTable& texts, Desktop::OpenUrl open)
     : QDialog(parent), texts_(texts), open_(std::move(open)) {
     setWindowTitle(textOf(texts, "Custom-Converter", "Title"));
     fixSize(this, 370, 60);
@@ -134,7 +135,8 @@ void FindConverterDialog::search() {
     accept();
 }
 
-AboutDialog::AboutDialog(QWidget* parent, const TextTable& texts, const ThemeImages& images, UrlOpener open)
+AboutDialog::AboutDialog(QWidget* parent, const TextTable& texts, const ThemeImages& images,
+                         Desktop::OpenUrl open)
     : QDialog(parent) {
     setWindowTitle(textOf(texts, "About", "Title"));
     fixSize(this, 360, 240);
@@ -158,7 +160,7 @@ AboutDialog::AboutDialog(QWidget* parent, const TextTable& texts, const ThemeIma
     ok->setFocus();
 }
 
-UninstallWindow::UninstallWindow(const TextTable& texts, UrlOpener open) : QDialog(nullptr) {
+UninstallWindow::UninstallWindow(const TextTable& texts, Desktop::OpenUrl open) : QDialog(nullptr) {
     setWindowTitle(textOf(texts, "Uninstall", "Title"));
     fixSize(this, 300, 100);
     check_ = new QCheckBox(textOf(texts, "Uninstall", "Uninstall Text"), this);

@@ -1,9 +1,10 @@
 // The small windows the main window opens: the input chooser, the Find a File Converter dialog,
 // the About window and the uninstall window (the shared warning box is in gui/warning.h). Each is a
 // fixed-size modal dialog that owns its controls, placed in device-independent pixels; links are opened
-// through the function the caller passes, so nothing here decides how the desktop opens them.
+// through the desktop's handler the caller passes (gui/dialogs/desktop.h), so tests can record them.
 #pragma once
 
+#include "gui/dialogs/desktop.h"
 #include "gui/dialogs/warning.h"
 #include "i18n/texts.h"
 #include "theme/theme.h"
@@ -20,8 +21,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace quorlin::gui {
-
-using UrlOpener = std::function<void(const QUrl&)>;
 
 // The two big buttons that lead to adding files or a folder.
 class InputChooser final : public QDialog {
@@ -43,7 +42,7 @@ private:
 class FindConverterDialog final : public QDialog {
     Q_OBJECT
 public:
-    FindConverterDialog(QWidget* parent, const TextTable& texts, UrlOpener open);
+    FindConverterDialog(QWidget* parent, const TextTable& texts, Desktop::OpenUrl open);
     QLineEdit* fromEdit() const { return from_; }
     QLineEdit* toEdit() const { return to_; }
     QPushButton* searchButton() const { return search_; }
@@ -51,7 +50,7 @@ public:
 
 private:
     const TextTable& texts_;
-    UrlOpener open_;
+    Desktop::OpenUrl open_;
     QLineEdit* from_ = nullptr;
     QLineEdit* to_ = nullptr;
     QPushButton* search_ = nullptr;
@@ -60,14 +59,14 @@ private:
 class AboutDialog final : public QDialog {
     Q_OBJECT
 public:
-    AboutDialog(QWidget* parent, const TextTable& texts, const ThemeImages& images, UrlOpener open);
+    AboutDialog(QWidget* parent, const TextTable& texts, const ThemeImages& images, Desktop::OpenUrl open);
 };
 
 // "-U": a check box for the uninstall page and Next; the page opens only when it stays checked.
 class UninstallWindow final : public QDialog {
     Q_OBJECT
 public:
-    UninstallWindow(const TextTable& texts, UrlOpener open);
+    UninstallWindow(const TextTable& texts, Desktop::OpenUrl open);
     QCheckBox* checkBox() const { return check_; }
     QPushButton* nextButton() const { return next_; }
 

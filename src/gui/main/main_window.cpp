@@ -11,10 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -66,20 +64,8 @@ constexpr int kDrainMs = 50; // well inside the 100 ms in which new rows must sh
 
 } // namespace
 
-Requesters desktopRequesters() {
-    Requesters r;
-    r.openFiles = [](QWidget* parent, const QString& title, const QString& start, const QString& filter) {
-        return QFileDialog::getOpenFileNames(parent, title, start, filter);
-    };
-    r.chooseFolder = [](QWidget* parent, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, title, start);
-    };
-    r.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    return r;
-}
-
-MainWindow::MainWindow(GuiContext ctx, ThemeImages& images, Requesters requesters, QWidget* parent)
-    : QMainWindow(parent), ctx_(ctx), images_(images), requesters_(std::move(requesters)) {
+MainWindow::MainWindow(GuiContext ctx, ThemeImages& images, Desktop desktop, QWidget* parent)
+    : QMainWindow(parent), ctx_(ctx), images_(images), desktop_(std::move(desktop)) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(qs(displayTitle()));
     setMinimumSize(kDefaultWindowWidth, kDefaultWindowHeight);
@@ -428,9 +414,9 @@ void MainWindow::openInputChooser() {
 }
 
 bool MainWindow::selectInputFiles() {
-    const QStringList chosen = requesters_.openFiles(this, text("Dialog", "Select Input Files"),
-                                                     QString::fromStdString(ctx_.run.inputPath),
-                                                     qtFilter(inputFileFilters(ctx_.texts)));
+    const QStringList chosen = desktop_.chooseFiles(this, text("Dialog", "Select Input Files"),
+                                                    QString::fromStdString(ctx_.run.inputPath),
+                                                    qtFilter(inputFileFilters(ctx_.texts)));
     bool added = false;
     for (const QString& file : chosen) {
         added = ctx_.inputs.addInputFile(file.toStdString(), ctx_.run) || added;
@@ -446,11 +432,11 @@ bool MainWindow::selectInputFolder() {
     std::string start = ctx_.run.inputFolder;
     if (start.empty() && !ctx_.run.inputPath.empty()) start = folderPart(ctx_.run.inputPath);
     const QString chosen =
-        requesters_.chooseFolder(this, text("Dialog", "Select Input Folder"), QString::fromStdString(start));
+        desktop_.chooseFolder(this, text("Dialog", "Select Input Folder"), QString::fromStdString(start));
     if (chosen.isEmpty() || !isFolder(chosen.toStdString())) return false;
     ctx_.run.inputFolder = withTrailingSlash(chosen.toStdString());
-    windowProgress().resetResults();
-    importFolderWithProgress(ctx_, access());
+    progress_.resetResults();
+    importFolderWithProgress(ctx_, access(), progress_);
     drainAdmitted();
     return true;
 }
@@ -459,7 +445,7 @@ void MainWindow::selectOutputFolder() {
     std::string start = folderPart(folderBox_->currentText().toStdString());
     if (folderBox_->currentText().isEmpty()) start = ctx_.run.outputFolder;
     const QString chosen =
-        requesters_.chooseFolder(this, text("Dialog", "Select Output Folder"), QString::fromStdString(start));
+        desktop_.chooseFolder(this, text("Dialog", "Select Output Folder"), QString::fromStdString(start));
     if (!chosen.isEmpty() && isFolder(chosen.toStdString())) {
         addRecentOutputFolder(chosen.toStdString());
         ctx_.run.outputFolder = chosen.toStdString();
@@ -469,30 +455,30 @@ void MainWindow::selectOutputFolder() {
 }
 
 void MainWindow::importList() {
-    importInputFiles(ctx_, access());
+    importInputFiles(ctx_, access(), progress_);
     drainAdmitted();
 }
 
 void MainWindow::exportList() {
     drainAdmitted();
-    exportInputFiles(ctx_, access());
+    exportInputFiles(ctx_, access(), progress_);
 }
 
 void MainWindow::convert() {
     drainAdmitted();
-    runWindowConversion(ctx_, access());
+    runWindowConversion(ctx_, access(), progress_);
 }
 
 void MainWindow::findConverter() {
-    FindConverterDialog dialog(this, ctx_.texts, requesters_.openUrl);
+    FindConverterDialog dialog(this, ctx_.texts, desktop_.openUrl);
     dialog.exec();
 }
 
-void MainWindow::openManual() { requesters_.openUrl(QUrl::fromLocalFile(manualFile())); }
+void MainWindow::openManual() { desktop_.openUrl(QUrl::fromLocalFile(manualFile())); }
 
-void MainWindow::sendFeedback() { requesters_.openUrl(supportMailUrl(displayTitle() + " Feedback")); }
+void MainWindow::sendFeedback() { desktop_.openUrl(supportMailUrl(displayTitle() + " Feedback")); }
 
-void MainWindow::visitHomepage() { requesters_.openUrl(homePageUrl()); }
+void MainWindow::visitHomepage() { desktop_.openUrl(homePageUrl()); }
 
 void MainWindow::openPreferences() { openPreferencesAt(0); }
 
@@ -500,7 +486,7 @@ void MainWindow::openOutputFormatOptions() { openPreferencesAt(3); }
 
 void MainWindow::openPreferencesAt(int page) {
     drainAdmitted();
-    PreferencesContext prefs(ctx_.settings, ctx_.texts);
+    PreferencesContext prefs(ctx_);
     prefs.themes = scanThemes(themeFolders());
     prefs.configPath = configFile_;
     // The preview shows the first selected row, else the first row, else its own sample.
@@ -519,7 +505,9 @@ void MainWindow::openPreferencesAt(int page) {
 
 void MainWindow::checkForUpdates() {
 #if QUORLIN_UPDATE_CHECK
-    checkForUpdatesInteractive(this, ctx_.texts);
+    UpdateCheckOptions options;
+    options.openUrl = desktop_.openUrl;
+    checkForUpdatesInteractive(this, ctx_.texts, options);
 #endif
 }
 
@@ -547,19 +535,19 @@ void MainWindow::reapplyImages() {
 }
 
 void MainWindow::openAbout() {
-    AboutDialog dialog(this, ctx_.texts, images_, requesters_.openUrl);
+    AboutDialog dialog(this, ctx_.texts, images_, desktop_.openUrl);
     dialog.exec();
 }
 
 void MainWindow::addPaths(const QStringList& paths) {
     // One count for the whole drop, however many folders it holds.
-    windowProgress().resetResults();
+    progress_.resetResults();
     for (const QString& p : paths) {
         std::string path = p.toStdString();
         if (isFolder(path)) {
             path = withTrailingSlash(path);
             ctx_.run.inputFolder = path;
-            importFolderWithProgress(ctx_, access());
+            importFolderWithProgress(ctx_, access(), progress_);
         }
         ctx_.inputs.addInputFile(path, ctx_.run);
         drainAdmitted();
@@ -626,6 +614,7 @@ MainWindowAccess MainWindow::access() {
         addRecentOutputFolder(folder);
         refillOutputFolderBox();
     };
+    a.desktop = desktop_;
     return a;
 }
 

@@ -5,9 +5,11 @@
 // through an AdmitQueue that a timer drains on the window's thread.
 #pragma once
 
+#include "gui/dialogs/desktop.h"
 #include "gui/main/file_list_model.h"
 #include "gui/prefs/preferences.h"
 #include "gui/tasks/progress_windows.h"
+#include "progress/progress.h"
 #include "theme/theme.h"
 
 #include <QMainWindow>
@@ -33,20 +35,11 @@ class QTreeView;
 
 namespace quorlin::gui {
 
-// The system requesters and the desktop's handler, replaceable so tests can answer them.
-struct Requesters {
-    std::function<QStringList(QWidget* parent, const QString& title, const QString& start,
-                              const QString& filter)>
-        openFiles;
-    std::function<QString(QWidget* parent, const QString& title, const QString& start)> chooseFolder;
-    std::function<void(const QUrl&)> openUrl;
-};
-Requesters desktopRequesters();
-
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(GuiContext ctx, ThemeImages& images, Requesters requesters = desktopRequesters(),
+    // desktop: the choosers and the address handler, which tests replace.
+    MainWindow(GuiContext ctx, ThemeImages& images, Desktop desktop = systemDesktop(),
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -135,7 +128,8 @@ private:
     GuiContext ctx_;
     ThemeImages& images_;
     std::filesystem::path configFile_;
-    Requesters requesters_;
+    Desktop desktop_;
+    ProgressState progress_; // the progress windows' workers report into it
     AdmitQueue admitted_;
     FileListModel* model_ = nullptr;
     QTreeView* fileList_ = nullptr;

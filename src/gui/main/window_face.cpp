@@ -11,7 +11,6 @@
 #include "theme/theme.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
@@ -28,10 +27,6 @@ DesktopSize desktopSize() {
     if (screen == nullptr) return {};
     const QRect area = screen->availableGeometry();
     return {area.width(), area.height()};
-}
-
-UrlOpener desktopOpener() {
-    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
 } // namespace
@@ -67,7 +62,7 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
     loadThemeImages(start.settings, images);
 
     InputList inputs;
-    GuiContext ctx{start.settings, start.run, start.texts, inputs};
+    GuiContext ctx{start, inputs};
     MainWindow window(ctx, images);
     window.setConfigFile(configFile);
     window.showMainWindow();
@@ -94,7 +89,7 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
 int runUninstallWindow(const TextTable& texts, int argc, char** argv) {
     QApplication app(argc, argv);
     describeApplication();
-    UninstallWindow window(texts, desktopOpener());
+    UninstallWindow window(texts, systemDesktop().openUrl);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect place(QPoint(), window.size());
         place.moveCenter(screen->availableGeometry().center());

@@ -3,9 +3,7 @@
 // Each entry returns the process exit status; none of them throws.
 #pragma once
 
-#include "i18n/texts.h"
-#include "settings/run_state.h"
-#include "settings/settings.h"
+#include "run/session.h"
 
 #include <filesystem>
 #include <string>
@@ -16,10 +14,7 @@ namespace quorlin::gui {
 class MainWindow;
 class ThemeImages;
 
-struct WindowFaceStart {
-    Settings& settings;
-    RunState& run;
-    TextTable& texts;
+struct WindowFaceStart : Session {
     std::vector<std::string> addPaths; // "--add": handled as if dropped once the window shows
     std::string socketPath;            // where a second start finds this window; "" for none
 };

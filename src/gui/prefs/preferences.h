@@ -9,8 +9,7 @@
 
 #include "gui/prefs/preferences_bindings.h"
 #include "gui/prefs/preview.h"
-#include "i18n/texts.h"
-#include "settings/settings.h"
+#include "run/session.h"
 #include "theme/theme.h"
 
 #include <QColor>
@@ -52,11 +51,10 @@ struct PreferencesChoosers {
 // QColorDialog, QFontDialog and QFileDialog.
 PreferencesChoosers standardChoosers();
 
-struct PreferencesContext {
-    PreferencesContext(Settings& record, const TextTable& table) : settings(record), texts(table) {}
+// The session's settings are the program's record: OK and Defaults write it.
+struct PreferencesContext : Session {
+    explicit PreferencesContext(const Session& session) : Session(session) {}
 
-    Settings& settings; // the program's record: OK and Defaults write it
-    const TextTable& texts;
     std::vector<ThemePack> themes;    // as found by the theme scan, any order
     std::filesystem::path configPath; // config.ini
     PreviewSource preview;            // the picture of the Preview window

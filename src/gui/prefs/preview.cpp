@@ -1,5 +1,6 @@
 #include "gui/prefs/preview.h"
 
+#include "gui/tasks/follow.h"
 #include "gui/tasks/run_problems.h"
 
 #include <QHBoxLayout>
@@ -7,18 +8,19 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <memory>
+#include <chrono>
+#include <utility>
 
 namespace quorlin::gui {
 
-PreviewRenderer::PreviewRenderer(PreviewSource source, Deliver deliver)
-    : source_(std::move(source)), deliver_(std::move(deliver)),
-      thread_([this](std::stop_token stop) { loop(stop); }) {}
+namespace {
 
-PreviewRenderer::~PreviewRenderer() {
-    thread_.request_stop();
-    thread_.join();
-}
+// How often the window looks for finished results.
+constexpr std::chrono::milliseconds kResultPoll{15};
+
+} // namespace
+
+PreviewRenderer::PreviewRenderer(PreviewSource source) : source_(std::move(source)) {}
 
 void PreviewRenderer::submit(std::uint64_t generation, const Settings& s) {
     {
@@ -28,12 +30,17 @@ void PreviewRenderer::submit(std::uint64_t generation, const Settings& s) {
     wake_.notify_one();
 }
 
+std::vector<PreviewResult> PreviewRenderer::takeResults() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(finished_, {});
+}
+
 void PreviewRenderer::setBeforeConvert(std::function<void(std::uint64_t)> hook) {
     std::lock_guard lock(mutex_);
     beforeConvert_ = std::move(hook);
 }
 
-void PreviewRenderer::loop(std::stop_token stop) {
+void PreviewRenderer::run(std::stop_token stop) {
     Bitmap source;
     while (true) {
         std::optional<Request> request;
@@ -49,7 +56,8 @@ void PreviewRenderer::loop(std::stop_token stop) {
         if (stop.stop_requested()) return;
         PreviewResult result = draw::renderPreview(source.get(), request->settings, windowSettingChecks());
         result.generation = request->generation;
-        deliver_(std::move(result));
+        std::lock_guard lock(mutex_);
+        finished_.push_back(std::move(result));
     }
 }
 
@@ -92,11 +100,7 @@ PreviewWindow::PreviewWindow(QWidget* parent, const TextTable& texts, PreviewSou
                              std::function<Settings()> current)
     : QWidget(parent, Qt::Window), texts_(texts), current_(std::move(current)),
       original_(new ImageView(this)), converted_(new ImageView(this)), info_(new QLabel(this)),
-      renderer_(std::move(source), [this](PreviewResult r) {
-          auto shared = std::make_shared<PreviewResult>(std::move(r));
-          QMetaObject::invokeMethod(
-              this, [this, shared] { showResult(*shared); }, Qt::QueuedConnection);
-      }) {
+      renderer_(std::move(source)) {
     setObjectName("previewWindow");
     setWindowTitle(text(texts, "Title"));
     original_->setObjectName("previewOriginal");
@@ -116,10 +120,15 @@ PreviewWindow::PreviewWindow(QWidget* parent, const TextTable& texts, PreviewSou
     debounce_.setSingleShot(true);
     debounce_.setInterval(150);
     connect(&debounce_, &QTimer::timeout, this, &PreviewWindow::requestNow);
+    following_ = follow(
+        this, [this](std::stop_token stop) { renderer_.run(stop); }, [this] { showFinished(); }, {},
+        kResultPoll);
     requestNow();
 }
 
-PreviewWindow::~PreviewWindow() = default;
+PreviewWindow::~PreviewWindow() {
+    if (following_) following_->stop();
+}
 
 void PreviewWindow::scheduleUpdate() { debounce_.start(); }
 
@@ -127,6 +136,11 @@ void PreviewWindow::requestNow() {
     ++requested_;
     info_->setText(text(texts_, "Working"));
     renderer_.submit(requested_, current_());
+}
+
+void PreviewWindow::showFinished() {
+    for (const PreviewResult& result : renderer_.takeResults())
+        showResult(result);
 }
 
 void PreviewWindow::showResult(const PreviewResult& result) {

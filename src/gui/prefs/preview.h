@@ -3,7 +3,8 @@
 // conversion runs the engine's own steps on a worker thread; each request carries a generation
 // number, a newer request replaces one still waiting, and a result older than the newest
 // request is dropped, so the window always ends on the newest values and never waits. The window
-// owns its worker and joins it when it closes. Failures show as a text in the window.
+// follows its worker from a timer that takes the finished results, and stops and joins it when it
+// closes. Failures show as a text in the window.
 #pragma once
 
 #include "draw/preview_render.h"
@@ -11,6 +12,7 @@
 #include "settings/settings.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,28 +25,32 @@
 #include <span>
 #include <stop_token>
 #include <string>
-#include <thread>
+#include <vector>
 
 class QLabel;
 
 namespace quorlin::gui {
 
+class Following;
+
 // The rendered picture and its source, as the window names them.
 using draw::PreviewResult;
 using draw::PreviewSource;
 
-// The worker: reads the source once, then converts each request it takes. deliver is called on
-// the worker thread.
+// The worker's side: run() reads the source once, then converts each request it takes until a
+// stop is requested; the results wait for takeResults(). submit(), takeResults() and
+// setBeforeConvert() may be called from any thread while run() goes on.
 class PreviewRenderer {
 public:
-    using Deliver = std::function<void(PreviewResult)>;
-    PreviewRenderer(PreviewSource source, Deliver deliver);
-    ~PreviewRenderer();
+    explicit PreviewRenderer(PreviewSource source);
     PreviewRenderer(const PreviewRenderer&) = delete;
     PreviewRenderer& operator=(const PreviewRenderer&) = delete;
 
+    void run(std::stop_token stop);
     // Replaces a request that has not started yet.
     void submit(std::uint64_t generation, const Settings& s);
+    // The results finished since the last call, oldest first.
+    std::vector<PreviewResult> takeResults();
     // Called on the worker before each conversion (tests slow an older request down with it).
     void setBeforeConvert(std::function<void(std::uint64_t generation)> hook);
 
@@ -53,15 +59,13 @@ private:
         std::uint64_t generation;
         Settings settings;
     };
-    void loop(std::stop_token stop);
 
     PreviewSource source_;
-    Deliver deliver_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
     std::optional<Request> pending_;
+    std::vector<PreviewResult> finished_;
     std::function<void(std::uint64_t)> beforeConvert_;
-    std::jthread thread_; // last: started after everything it reads, joined first
 };
 
 // A picture scaled to fit its widget, aspect ratio kept.
@@ -102,6 +106,7 @@ signals:
 private:
     void requestNow();
     void showResult(const PreviewResult& result);
+    void showFinished();
 
     const TextTable& texts_;
     std::function<Settings()> current_;
@@ -112,7 +117,8 @@ private:
     std::uint64_t requested_ = 0;
     std::uint64_t shown_ = 0;
     int dropped_ = 0;
-    PreviewRenderer renderer_; // last: its worker is joined before the widgets go
+    PreviewRenderer renderer_;
+    QPointer<Following> following_; // stopped in the destructor: its worker uses renderer_
 };
 
 } // namespace quorlin::gui

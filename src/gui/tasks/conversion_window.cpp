@@ -1,7 +1,6 @@
 // Convert: the checks of what the user entered, the run values, and the progress window that
 // follows the conversion worker pool until the user closes it.
 #include "gui/dialogs/warning.h"
-#include "gui/tasks/followed_worker.h"
 #include "gui/tasks/progress_common.h"
 #include "gui/tasks/progress_windows.h"
 #include "gui/tasks/run_problems.h"
@@ -14,7 +13,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
 #include <QFontMetrics>
@@ -22,7 +20,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -62,8 +59,8 @@ std::int64_t characterCount(std::string_view text) {
 
 class ConversionWindow : public FollowingDialog {
 public:
-    ConversionWindow(GuiContext& ctx, const MainWindowAccess& main)
-        : FollowingDialog(main, ctx.texts, windowProgress()), ctx_(ctx), main_(main),
+    ConversionWindow(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress)
+        : FollowingDialog(main, ctx.texts, progress), ctx_(ctx), main_(main), progress_(progress),
           n_(static_cast<std::int32_t>(ctx.inputs.size())),
           job_{ctx.settings,       ctx.run, ctx.inputs, {}, workerCount(ctx.run.jobs),
                OnExist::Overwrite, &report_},
@@ -93,8 +90,8 @@ public:
     void run() {
         b_ = characterWidth();
         c_ = kLabelWidth / b_;
-        windowProgress().resetResults();
-        follow([this](ProgressState& p) { conversionWorker(job_, p); });
+        progress_.resetResults();
+        followWorker([this](ProgressState& p) { conversionWorker(job_, p); });
     }
 
 private:
@@ -111,7 +108,7 @@ private:
     void closeAfterEnd() override { done(QDialog::Accepted); }
 
     void showProgress() override {
-        const ProgressState::Snapshot snap = windowProgress().snapshot();
+        const ProgressState::Snapshot snap = progress_.snapshot();
         if (snap.finished > shown_) {
             setWindowTitle(text("Dialog", "Convert Progress") + ' ' + counter(snap.finished));
             bar_.setValue(snap.finished);
@@ -126,7 +123,7 @@ private:
 
     void showEnd() override {
         // Counted again at the end, so a run shorter than one poll still shows its files.
-        const ProgressState::Snapshot snap = windowProgress().snapshot();
+        const ProgressState::Snapshot snap = progress_.snapshot();
         if (stopped()) {
             const QString notComplete = text("Msg", "Conversion is not complete");
             setStatus(main_, notComplete);
@@ -180,15 +177,17 @@ private:
         open->setObjectName("openOutputFolder");
         open->setAccessibleName(open->text());
         open->setGeometry(75, y, 150, 25);
-        connect(open, &QPushButton::clicked, this, [folder = pathText(ctx_.run.outputFolder)] {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-        });
+        connect(open, &QPushButton::clicked, this,
+                [openUrl = main_.desktop.openUrl, folder = pathText(ctx_.run.outputFolder)] {
+                    openUrl(QUrl::fromLocalFile(folder));
+                });
         open->show();
         setFixedSize(300, y + 35);
     }
 
     GuiContext& ctx_;
     const MainWindowAccess& main_;
+    ProgressState& progress_;
     const std::int32_t n_;
     std::vector<FileReport> report_;
     const ConversionJob job_;
@@ -203,7 +202,7 @@ private:
 
 } // namespace
 
-void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main) {
+void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress) {
     const Settings& s = ctx.settings;
     RunState& run = ctx.run;
     auto text = [&](std::string_view group, std::string_view key) { return ctx.texts.lookup(group, key); };
@@ -238,7 +237,7 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main) {
 
     if (main.addRecentOutputFolder) main.addRecentOutputFolder(folder);
     setStatus(main, uiText(text("General", "Converting")));
-    ConversionWindow window(ctx, main);
+    ConversionWindow window(ctx, main, progress);
     window.run();
 }
 

@@ -4,23 +4,23 @@
 #pragma once
 
 #include "gui/dialogs/warning.h"
-#include "gui/tasks/followed_worker.h"
+#include "gui/tasks/follow.h"
 #include "gui/tasks/progress_windows.h"
 #include "i18n/texts.h"
 
 #include <QCloseEvent>
 #include <QDialog>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
-#include <memory>
+#include <chrono>
+#include <utility>
 #include <vector>
 
 namespace quorlin::gui {
 
 // The longest a progress window waits before it looks at its worker again.
-inline constexpr int kPollMilliseconds = 15;
+inline constexpr std::chrono::milliseconds kPollInterval{15};
 
 inline void setStatus(const MainWindowAccess& main, const QString& text) {
     if (main.setStatus) main.setStatus(text);
@@ -52,31 +52,53 @@ private:
     std::vector<QPointer<QWidget>> disabled_;
 };
 
+// Holds the workers of a progress state for as long as it lives.
+class WorkerHold {
+public:
+    explicit WorkerHold(ProgressState& progress) : progress_(progress) { progress_.hold(); }
+    ~WorkerHold() { progress_.release(); }
+    WorkerHold(const WorkerHold&) = delete;
+    WorkerHold& operator=(const WorkerHold&) = delete;
+
+private:
+    ProgressState& progress_;
+};
+
 // A modal progress window over the main window that follows one worker from its timer. A close
 // request while the worker runs asks the break question with the worker held between items; Yes
 // stops it, and a stop cannot be taken back. The window itself shows the progress and the end.
 class FollowingDialog : public QDialog {
 public:
     FollowingDialog(const MainWindowAccess& main, const TextTable& texts, ProgressState& progress)
-        : QDialog(main.window), owner_(main.window), texts_(texts), progress_(progress) {
-        connect(&poll_, &QTimer::timeout, this, [this] { poll(); });
-    }
+        : QDialog(main.window), owner_(main.window), texts_(texts), progress_(progress) {}
     ~FollowingDialog() override { endFollowing(); }
 
 protected:
     // Shows the window with the main window's controls disabled, starts the worker and follows
     // it until the window is done.
-    void follow(Worker work) {
+    void followWorker(Worker work) {
         show();
         MainWindowDisabled disabled(owner_);
         activateWindow();
-        worker_ = std::make_unique<FollowedWorker>(progress_, std::move(work));
-        poll_.start(kPollMilliseconds);
+        running_ = true;
+        following_ = follow(
+            this, progress_, std::move(work),
+            [this] {
+                if (!asking_) showProgress();
+            },
+            [this] {
+                // An end while the question is open is shown once it is answered.
+                if (asking_)
+                    endWaiting_ = true;
+                else
+                    finish();
+            },
+            kPollInterval);
         exec();
     }
     // Stops and joins a worker still running; a window whose worker uses its members calls this
     // in its own destructor, before those members go.
-    void endFollowing() { worker_.reset(); }
+    void endFollowing() { delete following_.data(); }
 
     // Every poll while the worker runs.
     virtual void showProgress() = 0;
@@ -97,7 +119,7 @@ protected:
 private:
     void requestClose() {
         if (asking_) return;
-        if (!worker_) {
+        if (!running_) {
             closeAfterEnd();
             return;
         }
@@ -112,27 +134,22 @@ private:
         }
         asking_ = false;
         if (yes) stopped_ = true;
+        if (std::exchange(endWaiting_, false)) finish();
     }
 
-    void poll() {
-        if (!worker_ || asking_) return;
-        if (!worker_->ended()) {
-            showProgress();
-            return;
-        }
-        worker_->join();
-        worker_.reset();
-        poll_.stop();
+    void finish() {
+        running_ = false;
         showEnd();
     }
 
     QPointer<QWidget> owner_;
     const TextTable& texts_;
     ProgressState& progress_;
-    QTimer poll_;
-    std::unique_ptr<FollowedWorker> worker_;
+    QPointer<Following> following_;
+    bool running_ = false;
     bool stopped_ = false;
     bool asking_ = false;
+    bool endWaiting_ = false;
 };
 
 } // namespace quorlin::gui

@@ -1,7 +1,6 @@
 #include "gui/tasks/progress_windows.h"
 
 #include "gui/dialogs/warning.h"
-#include "gui/tasks/followed_worker.h"
 #include "gui/tasks/progress_common.h"
 #include "input/list_file.h"
 #include "persist/files.h"
@@ -9,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
-#include <QFileDialog>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -63,7 +61,7 @@ public:
         bar_.setValue(0);
     }
 
-    void run(Worker work) { follow(std::move(work)); }
+    void run(Worker work) { followWorker(std::move(work)); }
 
 private:
     QString breakQuestion() const override { return uiText(ctx_.texts.lookup("Msg", texts_.askBreak)); }
@@ -97,16 +95,16 @@ private:
     std::int32_t shown_ = 0;
 };
 
-void runTask(const GuiContext& ctx, const MainWindowAccess& main, const TaskTexts& texts,
-             std::int64_t maximum, Worker work) {
-    TaskProgressWindow window(ctx, main, texts, windowProgress(), maximum);
+void runTask(const GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress,
+             const TaskTexts& texts, std::int64_t maximum, Worker work) {
+    TaskProgressWindow window(ctx, main, texts, progress, maximum);
     window.run(std::move(work));
 }
 
-// The two entries of the list-file dialogs' filter.
-QStringList listFileFilters(const TextTable& texts) {
-    return {uiText(texts.lookup("Dialog", "Text Files")) + QStringLiteral(" (*.txt *.lst)"),
-            uiText(texts.lookup("Dialog", "All Files")) + QStringLiteral(" (*)")};
+// The list-file dialogs' filter: text files, selected, then all files.
+QString listFileFilter(const TextTable& texts) {
+    return uiText(texts.lookup("Dialog", "Text Files")) + QStringLiteral(" (*.txt *.lst);;") +
+           uiText(texts.lookup("Dialog", "All Files")) + QStringLiteral(" (*)");
 }
 
 // The folder of the last file converted or list file used, followed by "list.txt".
@@ -117,20 +115,11 @@ QString defaultListFile(const RunState& run) {
     return QFile::decodeName(QByteArray::fromStdString(folder + "list.txt"));
 }
 
-// The chosen path as the file system's bytes; empty when the dialog was cancelled.
-std::string chooseFile(const MainWindowAccess& main, const FileDialogRequest& request) {
-    QString path;
-    if (main.chooseFile) {
-        path = main.chooseFile(request);
-    } else {
-        QString selected = request.filters.value(0);
-        const QString filter = request.filters.join(QStringLiteral(";;"));
-        path = request.save
-                   ? QFileDialog::getSaveFileName(main.window, request.title, request.startPath, filter,
-                                                  &selected, QFileDialog::DontConfirmOverwrite)
-                   : QFileDialog::getOpenFileName(main.window, request.title, request.startPath, filter,
-                                                  &selected);
-    }
+// The list file the chooser answered, as the file system's bytes; empty when it was cancelled.
+std::string chooseListFile(const Desktop::ChooseFile& chooser, const MainWindowAccess& main,
+                           const GuiContext& ctx, std::string_view title) {
+    const QString path = chooser(main.window, uiText(ctx.texts.lookup("Dialog", title)),
+                                 defaultListFile(ctx.run), listFileFilter(ctx.texts));
     return QFile::encodeName(path).toStdString();
 }
 
@@ -149,23 +138,16 @@ std::int64_t countFolderEntries(const std::string& folder) {
 
 } // namespace
 
-ProgressState& windowProgress() {
-    static ProgressState progress;
-    return progress;
-}
-
-void importInputFiles(GuiContext& ctx, const MainWindowAccess& main) {
-    const std::string path =
-        chooseFile(main, {false, uiText(ctx.texts.lookup("Dialog", "Import Input Files")),
-                          defaultListFile(ctx.run), listFileFilters(ctx.texts)});
+void importInputFiles(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress) {
+    const std::string path = chooseListFile(main.desktop.chooseFile, main, ctx, "Import Input Files");
     if (path.empty() || !hasSize(path)) return;
-    windowProgress().resetResults();
+    progress.resetResults();
     ctx.run.inputPath = path;
-    runTask(ctx, main, kImportTexts, lineCount(path) + 1,
+    runTask(ctx, main, progress, kImportTexts, lineCount(path) + 1,
             [&ctx](ProgressState& p) { ctx.inputs.importList(ctx.run, p); });
 }
 
-void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main) {
+void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress) {
     std::vector<std::string> rows;
     if (main.rows) {
         rows = main.rows();
@@ -177,22 +159,21 @@ void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main) {
         showWarning(main.window, ctx.texts, uiText(ctx.texts.lookup("Msg", "Empty input files")));
         return;
     }
-    std::string path = chooseFile(main, {true, uiText(ctx.texts.lookup("Dialog", "Export Input Files")),
-                                         defaultListFile(ctx.run), listFileFilters(ctx.texts)});
+    std::string path = chooseListFile(main.desktop.chooseSaveFile, main, ctx, "Export Input Files");
     if (path.empty()) return;
     if (!pathExtension(path)) path += ".txt";
     if (hasSize(path) &&
         !askWarningQuestion(main.window, ctx.texts, uiText(ctx.texts.lookup("Msg", "Ask overwrite file"))))
         return;
-    windowProgress().resetResults();
+    progress.resetResults();
     ctx.run.inputPath = path;
     const auto count = static_cast<std::int64_t>(rows.size());
-    runTask(ctx, main, kExportTexts, count,
+    runTask(ctx, main, progress, kExportTexts, count,
             [path, rows = std::move(rows)](ProgressState& p) { exportList(path, rows, p); });
 }
 
-void importFolderWithProgress(GuiContext& ctx, const MainWindowAccess& main) {
-    runTask(ctx, main, kImportTexts, countFolderEntries(ctx.run.inputFolder),
+void importFolderWithProgress(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress) {
+    runTask(ctx, main, progress, kImportTexts, countFolderEntries(ctx.run.inputFolder),
             [&ctx](ProgressState& p) { ctx.inputs.importFolder(ctx.run, p); });
 }
 

@@ -1,20 +1,21 @@
 #include "gui/tasks/update_check.h"
 
+#include "gui/tasks/follow.h"
 #include "settings/product.h"
 #include "update/http_client.h"
 #include "update/version_check.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -75,7 +76,7 @@ void openHomePage(const UpdateCheckOptions& options) {
     if (options.openUrl)
         options.openUrl(home);
     else
-        QDesktopServices::openUrl(home);
+        systemDesktop().openUrl(home);
 }
 
 update::FetchOptions fetchOptions(const UpdateCheckOptions& options) {
@@ -90,23 +91,30 @@ update::FetchOptions fetchOptions(const UpdateCheckOptions& options) {
 class UpdateCheck : public QObject {
 public:
     UpdateCheck(QObject* owner, QWidget* boxParent, AnswerTexts texts, UpdateCheckOptions options)
-        : QObject(owner), boxParent_(boxParent), texts_(std::move(texts)), options_(std::move(options)),
-          fetch_(options_.url.empty() ? update::updateUrl() : options_.url, displayTitle(),
-                 fetchOptions(options_)) {
+        : QObject(owner), boxParent_(boxParent), texts_(std::move(texts)), options_(std::move(options)) {
         setObjectName(kUpdateCheckObjectName);
         QApplication::setOverrideCursor(Qt::BusyCursor);
-        connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
-        timer_.start(update::kPollInterval);
+        // The worker keeps its own copies: it may still run while this object's members go.
+        auto answer = std::make_shared<std::string>();
+        follow(
+            this,
+            [answer, url = options_.url.empty() ? update::updateUrl() : options_.url, agent = displayTitle(),
+             fetch = fetchOptions(options_)](std::stop_token stop) {
+                try {
+                    *answer = update::fetchFirstLine(url, agent, fetch, stop);
+                } catch (...) {
+                    answer->clear(); // out of memory: no usable answer
+                }
+            },
+            {}, [this, answer] { showAnswer(*answer); }, update::kPollInterval);
     }
     UpdateCheck(const UpdateCheck&) = delete;
     UpdateCheck& operator=(const UpdateCheck&) = delete;
     ~UpdateCheck() override { QApplication::restoreOverrideCursor(); }
 
 private:
-    void poll() {
-        if (!fetch_.ready()) return;
-        timer_.stop();
-        const Verdict verdict = update::judgeVersion(update::readVersionNumber(fetch_.take()));
+    void showAnswer(const std::string& answer) {
+        const Verdict verdict = update::judgeVersion(update::readVersionNumber(answer));
         for (std::size_t i = 0; i < kAnswerBoxes.size(); ++i) {
             const AnswerBox& row = kAnswerBoxes[i];
             if (row.verdict != verdict) continue;
@@ -121,8 +129,6 @@ private:
     QPointer<QWidget> boxParent_;
     AnswerTexts texts_;
     UpdateCheckOptions options_;
-    QTimer timer_;
-    update::FetchJob fetch_;
 };
 
 void startCheck(QWidget* parent, AnswerTexts texts, const UpdateCheckOptions& options) {

@@ -10,6 +10,7 @@
 // defined, and the window offers neither the command nor the Preferences row.
 #pragma once
 
+#include "gui/dialogs/desktop.h"
 #include "i18n/texts.h"
 #include "quorlin_config.h"
 #include "settings/settings.h"
@@ -33,7 +34,7 @@ inline constexpr const char* kUpdateCheckObjectName = "updateCheck";
 struct UpdateCheckOptions {
     std::string url; // empty: the update file's address, or QUORLIN_UPDATE_URL when set
     std::optional<std::chrono::milliseconds> silenceTimeout; // empty: the client's 10 s
-    std::function<void(const QUrl&)> openUrl;                // empty: the desktop's default handler
+    Desktop::OpenUrl openUrl;                                // empty: the desktop's default handler
 };
 
 // Command 23: asks the server and shows "Error", "No Update" or the "New Update" question; Yes
