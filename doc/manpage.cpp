@@ -286,7 +286,7 @@ std::string defaultText(const SettingOption& option) {
     }
     const double value = numericValue(s, f);
     if (option.value == OptionValue::Word) {
-        const std::string_view word = keywordText(f.keywordSet, static_cast<int>(value));
+        const std::string_view word = keywordText(f.keywords, static_cast<int>(value));
         return word.empty() ? numberText(value) : bold(lower(word));
     }
     return numberText(value);
@@ -377,7 +377,7 @@ std::string settingItem(const SettingOption& option) {
         body = "Sets \\(lq" + escape(f.key) + "\\(rq.";
     }
     if (option.value == OptionValue::Word)
-        body += concat({" ", italic(value), " is ", wordList(keywordWords(f.keywordSet)), "."});
+        body += concat({" ", italic(value), " is ", wordList(keywordWords(f.keywords)), "."});
     const std::string def = defaultText(option);
     if (!def.empty()) body += " Default: " + def + ".";
     return ".TP\n" + head + "\n" + body + "\n";

@@ -51,8 +51,8 @@ std::string valueText(const Settings& s, const FieldPtr& member) {
     }
     case Kind::Choice8:
     case Kind::Choice32:
-        if (f.keywordSet != kNoKeywordSet)
-            return std::string(keywordText(f.keywordSet, static_cast<int>(value)));
+        if (f.keywords != KeywordSet::None)
+            return std::string(keywordText(f.keywords, static_cast<int>(value)));
         break;
     default: break;
     }

@@ -53,7 +53,7 @@ struct ChoiceFlags {
 struct SaveFlagRule {
     std::string_view extension;
     std::int32_t always = 0;
-    // A setting whose value is the low part of the flag word (JPEG quality, 1..100).
+    // A setting whose value is the low part of the flag word (JPEG quality, within its range).
     std::int32_t Settings::*quality = nullptr;
     std::array<ChoiceFlags, 2> choices{};
     // A flag setting that adds toggleFlag when it is on (any value but 0).
@@ -92,6 +92,13 @@ constexpr std::array<SaveFlagRule, 8> kSaveFlagRules{{
      .choices = {{{&S::tiffCompression, kTiffCompression}, {&S::tiffColorModel, kTiffColorModel}}}},
     {.extension = "webp", .always = WEBP_LOSSLESS},
 }};
+
+std::int32_t clampedToRange(const Settings& s, std::int32_t Settings::*member) {
+    const FieldInfo& f = fieldFor(member);
+    if (!f.range) return s.*member;
+    return std::clamp(s.*member, static_cast<std::int32_t>(f.range->min),
+                      static_cast<std::int32_t>(f.range->max));
+}
 
 std::int32_t choiceFlag(const Settings& s, const ChoiceFlags& c) {
     if (c.setting == nullptr) return 0;
@@ -239,8 +246,8 @@ std::int32_t saveFlags(const Settings& s, std::string_view extension) {
     const auto rule = std::ranges::find(kSaveFlagRules, extension, &SaveFlagRule::extension);
     if (rule == kSaveFlagRules.end()) return 0;
     std::int32_t flags = rule->always;
-    // Quality shares the word with the other flags; outside 1..100 it would set some of them.
-    if (rule->quality != nullptr) flags |= std::clamp<std::int32_t>(s.*rule->quality, 1, 100);
+    // Quality shares the word with the other flags; outside its range it would set some of them.
+    if (rule->quality != nullptr) flags |= clampedToRange(s, rule->quality);
     for (const ChoiceFlags& c : rule->choices)
         flags |= choiceFlag(s, c);
     if (rule->toggle != nullptr && s.*rule->toggle != 0) flags |= rule->toggleFlag;

@@ -45,7 +45,7 @@ OptionValue valueOf(const FieldInfo& f) {
     case Kind::Colour:
     case Kind::ColourList: return OptionValue::Text;
     case Kind::Choice8:
-    case Kind::Choice32: return f.keywordSet == kNoKeywordSet ? OptionValue::Num : OptionValue::Word;
+    case Kind::Choice32: return f.keywords == KeywordSet::None ? OptionValue::Num : OptionValue::Word;
     case Kind::Int:
     case Kind::Int8:
     case Kind::Date:
@@ -169,7 +169,7 @@ void applySettingOption(Settings& s, const SettingOption& option, std::string_vi
     case OptionValue::Flag: setNumeric(s, f, option.flagValue); break;
     case OptionValue::Num: setNumeric(s, f, parseNumber(valueText)); break;
     case OptionValue::Real: setReal(s, f, parseReal(valueText, syntax)); break;
-    case OptionValue::Word: setNumeric(s, f, keywordValue(f.keywordSet, trimBlanks(valueText))); break;
+    case OptionValue::Word: setNumeric(s, f, keywordValue(f.keywords, trimBlanks(valueText))); break;
     case OptionValue::Text: textField(s, f) = std::string(valueText); break;
     }
     if (option.enable != nullptr) setNumeric(s, *option.enable, option.enableValue);

@@ -14,199 +14,171 @@ namespace {
 using S = Settings;
 using enum Kind;
 
-FieldInfo num(std::string_view group, std::string_view key, Kind kind, FieldPtr field, double def,
-              std::string_view option = {}, int set = kNoKeywordSet, std::string_view format = {}) {
-    return FieldInfo{group, key, kind, field, def, {}, Dynamic::None, option, set, format};
-}
-
-FieldInfo txt(std::string_view group, std::string_view key, Kind kind, std::string Settings::*field,
-              std::string_view def, std::string_view option = {}) {
-    return FieldInfo{group, key, kind, field, 0, def, Dynamic::None, option, kNoKeywordSet, {}};
-}
-
-FieldInfo dyn(std::string_view group, std::string_view key, Kind kind, FieldPtr field, Dynamic d,
-              std::string_view option = {}) {
-    return FieldInfo{group, key, kind, field, 0, {}, d, option, kNoKeywordSet, {}};
-}
-
-FieldInfo bpp(std::string_view key, std::int32_t Settings::*field, std::string_view option,
-              std::string_view format) {
-    return num("Output", key, Bpp, field, 0, option, kNoKeywordSet, format);
-}
-
-FieldInfo ranged(FieldInfo f, Range r) {
-    f.range = r;
-    return f;
-}
+using Words = KeywordSet;
 
 constexpr std::string_view kColours = "000000,FFFFFF,FF0000,FF8000,FFFF00,008000,00FFFF,0000FF,8000FF";
 
-const std::vector<FieldInfo>& table() {
-    static const std::vector<FieldInfo> rows = {
-        num("General", "CFG", Int, &S::cfg, kConfigLayout),
-        txt("General", "Language", Text, &S::language, "en"),
-        num("General", "Update Range", Int, &S::updateRange, 2),
-        dyn("General", "Update Date", Date, &S::updateDate, Dynamic::Now),
-        num("General", "Save Window Position", Flag, &S::saveWindowPosition, 1),
+// clang-format off
+constexpr FieldInfo kTable[] = {
+    {.group = "General", .key = "CFG", .kind = Int, .field = &S::cfg, .number = kConfigLayout},
+    {.group = "General", .key = "Language", .kind = Text, .field = &S::language, .text = "en"},
+    {.group = "General", .key = "Update Range", .kind = Int, .field = &S::updateRange, .number = 2},
+    {.group = "General", .key = "Update Date", .kind = Date, .field = &S::updateDate, .dynamic = Dynamic::Now},
+    {.group = "General", .key = "Save Window Position", .kind = Flag, .field = &S::saveWindowPosition, .number = 1},
 
-        num("Window", "IsMaximized", Flag, &S::isMaximized, 0),
-        num("Window", "Width", Int, &S::width, kDefaultWindowWidth),
-        num("Window", "Height", Int, &S::height, kDefaultWindowHeight),
-        dyn("Window", "X", Int, &S::x, Dynamic::CentreX),
-        dyn("Window", "Y", Int, &S::y, Dynamic::CentreY),
+    {.group = "Window", .key = "IsMaximized", .kind = Flag, .field = &S::isMaximized},
+    {.group = "Window", .key = "Width", .kind = Int, .field = &S::width, .number = kDefaultWindowWidth},
+    {.group = "Window", .key = "Height", .kind = Int, .field = &S::height, .number = kDefaultWindowHeight},
+    {.group = "Window", .key = "X", .kind = Int, .field = &S::x, .dynamic = Dynamic::CentreX},
+    {.group = "Window", .key = "Y", .kind = Int, .field = &S::y, .dynamic = Dynamic::CentreY},
 
-        txt("Interface", "UI Theme", Text, &S::uiTheme, "handdrawn"),
-        num("Interface", "UI Size", Int, &S::uiSize, 2),
+    {.group = "Interface", .key = "UI Theme", .kind = Text, .field = &S::uiTheme, .text = "handdrawn"},
+    {.group = "Interface", .key = "UI Size", .kind = Int, .field = &S::uiSize, .number = 2},
 
-        dyn("Input", "Format", Text, &S::inputFormat, Dynamic::FirstInput),
-        num("Input", "DDS Load As", Choice32, &S::ddsLoadAs, 0, "--DDS-LOAD-AS", 0, "dds"),
-        num("Input", "GIF Frame Loading", Choice32, &S::gifFrameLoading, 0, "--GIF-FRAME-LOADING", 2, "gif"),
-        num("Input", "ICO Frame Loading", Choice32, &S::icoFrameLoading, 0, "--ICO-FRAME-LOADING", 2, "ico"),
-        num("Input", "TIFF Frame Loading", Choice32, &S::tiffFrameLoading, 0, "--TIFF-FRAME-LOADING", 2,
-            "tiff"),
-        num("Input", "RAW Load As", Choice32, &S::rawLoadAs, 0, "--RAW-LOAD-AS", 1, "raw"),
-        num("Input", "RAW Header Size", Int, &S::rawHeaderSize, 0, "--RAW-HEADER-SIZE", kNoKeywordSet, "raw"),
-        num("Input", "RAW Image Width", Int, &S::rawImageWidth, 0, "--RAW-WIDTH", kNoKeywordSet, "raw"),
-        num("Input", "RAW Image Height", Int, &S::rawImageHeight, 0, "--RAW-HEIGHT", kNoKeywordSet, "raw"),
-        num("Input", "RAW Tone Mapping", Choice32, &S::rawToneMapping, 2, "--RAW-TONE-MAPPING", 3, "raw"),
+    {.group = "Input", .key = "Format", .kind = Text, .field = &S::inputFormat, .dynamic = Dynamic::FirstInput},
+    {.group = "Input", .key = "DDS Load As", .kind = Choice32, .field = &S::ddsLoadAs, .option = "--DDS-LOAD-AS", .keywords = Words::DdsLoadAs, .format = "dds"},
+    {.group = "Input", .key = "GIF Frame Loading", .kind = Choice32, .field = &S::gifFrameLoading, .option = "--GIF-FRAME-LOADING", .keywords = Words::FrameLoading, .format = "gif"},
+    {.group = "Input", .key = "ICO Frame Loading", .kind = Choice32, .field = &S::icoFrameLoading, .option = "--ICO-FRAME-LOADING", .keywords = Words::FrameLoading, .format = "ico"},
+    {.group = "Input", .key = "TIFF Frame Loading", .kind = Choice32, .field = &S::tiffFrameLoading, .option = "--TIFF-FRAME-LOADING", .keywords = Words::FrameLoading, .format = "tiff"},
+    {.group = "Input", .key = "RAW Load As", .kind = Choice32, .field = &S::rawLoadAs, .option = "--RAW-LOAD-AS", .keywords = Words::RawLoadAs, .format = "raw"},
+    {.group = "Input", .key = "RAW Header Size", .kind = Int, .field = &S::rawHeaderSize, .option = "--RAW-HEADER-SIZE", .format = "raw"},
+    {.group = "Input", .key = "RAW Image Width", .kind = Int, .field = &S::rawImageWidth, .option = "--RAW-WIDTH", .format = "raw"},
+    {.group = "Input", .key = "RAW Image Height", .kind = Int, .field = &S::rawImageHeight, .option = "--RAW-HEIGHT", .format = "raw"},
+    {.group = "Input", .key = "RAW Tone Mapping", .kind = Choice32, .field = &S::rawToneMapping, .number = 2, .option = "--RAW-TONE-MAPPING", .keywords = Words::ToneMapping, .format = "raw"},
 
-        dyn("Output", "Format", Text, &S::outputFormat, Dynamic::FirstOutput),
-        bpp("BMP BPP", &S::bmpBpp, "--BMP-BPP", "bmp"),
-        num("Output", "BMP Compression", Choice32, &S::bmpCompression, 0, "--BMP-COMPRESSION", 4, "bmp"),
-        num("Output", "BMP Color Table", Choice32, &S::bmpColorTable, 0, "--BMP-COLOR-TABLE", 5, "bmp"),
-        bpp("DDS BPP", &S::ddsBpp, "--DDS-BPP", "dds"),
-        bpp("EXR BPP", &S::exrBpp, "--EXR-BPP", "exr"),
-        num("Output", "EXR Compression", Choice32, &S::exrCompression, 0, "--EXR-COMPRESSION", 4, "exr"),
-        bpp("GIF BPP", &S::gifBpp, "--GIF-BPP", "gif"),
-        bpp("HDR BPP", &S::hdrBpp, "--HDR-BPP", "hdr"),
-        bpp("ICO BPP", &S::icoBpp, "--ICO-BPP", "ico"),
-        bpp("J2K BPP", &S::j2kBpp, "--J2K-BPP", "j2k"),
-        bpp("JNG BPP", &S::jngBpp, "--JNG-BPP", "jng"),
-        bpp("JP2 BPP", &S::jp2Bpp, "--JP2-BPP", "jp2"),
-        bpp("JPG BPP", &S::jpgBpp, "--JPG-BPP", "jpg"),
-        ranged(num("Output", "JPG Quality", Int, &S::jpgQuality, 95, "--JPG-QUALITY", kNoKeywordSet, "jpg"),
-               {1, 100}),
-        num("Output", "JPG Chroma", Choice32, &S::jpgChroma, 0, "--JPG-CHROMA", 7, "jpg"),
-        num("Output", "JPG Save As", Choice32, &S::jpgSaveAs, 0, "--JPG-SAVE-AS", 8, "jpg"),
-        bpp("JXR BPP", &S::jxrBpp, "--JXR-BPP", "jxr"),
-        bpp("PBM BPP", &S::pbmBpp, "--PBM-BPP", "pbm"),
-        bpp("PCX BPP", &S::pcxBpp, "--PCX-BPP", "pcx"),
-        bpp("PFM BPP", &S::pfmBpp, "--PFM-BPP", "pfm"),
-        bpp("PGM BPP", &S::pgmBpp, "--PGM-BPP", "pgm"),
-        bpp("PNG BPP", &S::pngBpp, "--PNG-BPP", "png"),
-        num("Output", "PNG Compression", Choice32, &S::pngCompression, 0, "--PNG-COMPRESSION", 4, "png"),
-        num("Output", "PNG Interlaced", Flag, &S::pngInterlaced, 0, "--PNG-INTERLACED", kNoKeywordSet, "png"),
-        bpp("PPM BPP", &S::ppmBpp, "--PPM-BPP", "ppm"),
-        bpp("PSD BPP", &S::psdBpp, "--PSD-BPP", "psd"),
-        bpp("TGA BPP", &S::tgaBpp, "--TGA-BPP", "tga"),
-        num("Output", "TGA Compression", Choice32, &S::tgaCompression, 0, "--TGA-COMPRESSION", 4, "tga"),
-        bpp("TIFF BPP", &S::tiffBpp, "--TIFF-BPP", "tiff"),
-        num("Output", "TIFF Compression", Choice32, &S::tiffCompression, 0, "--TIFF-COMPRESSION", 4, "tiff"),
-        num("Output", "TIFF Color Model", Choice32, &S::tiffColorModel, 0, "--TIFF-COLOR-MODEL", 6, "tiff"),
-        bpp("WBMP BPP", &S::wbmpBpp, "--WBMP-BPP", "wbmp"),
-        bpp("WEBP BPP", &S::webpBpp, "--WEBP-BPP", "webp"),
-        bpp("XPM BPP", &S::xpmBpp, "--XPM-BPP", "xpm"),
+    {.group = "Output", .key = "Format", .kind = Text, .field = &S::outputFormat, .dynamic = Dynamic::FirstOutput},
+    {.group = "Output", .key = "BMP BPP", .kind = Bpp, .field = &S::bmpBpp, .option = "--BMP-BPP", .format = "bmp"},
+    {.group = "Output", .key = "BMP Compression", .kind = Choice32, .field = &S::bmpCompression, .option = "--BMP-COMPRESSION", .keywords = Words::Compression, .format = "bmp"},
+    {.group = "Output", .key = "BMP Color Table", .kind = Choice32, .field = &S::bmpColorTable, .option = "--BMP-COLOR-TABLE", .keywords = Words::ColorTable, .format = "bmp"},
+    {.group = "Output", .key = "DDS BPP", .kind = Bpp, .field = &S::ddsBpp, .option = "--DDS-BPP", .format = "dds"},
+    {.group = "Output", .key = "EXR BPP", .kind = Bpp, .field = &S::exrBpp, .option = "--EXR-BPP", .format = "exr"},
+    {.group = "Output", .key = "EXR Compression", .kind = Choice32, .field = &S::exrCompression, .option = "--EXR-COMPRESSION", .keywords = Words::Compression, .format = "exr"},
+    {.group = "Output", .key = "GIF BPP", .kind = Bpp, .field = &S::gifBpp, .option = "--GIF-BPP", .format = "gif"},
+    {.group = "Output", .key = "HDR BPP", .kind = Bpp, .field = &S::hdrBpp, .option = "--HDR-BPP", .format = "hdr"},
+    {.group = "Output", .key = "ICO BPP", .kind = Bpp, .field = &S::icoBpp, .option = "--ICO-BPP", .format = "ico"},
+    {.group = "Output", .key = "J2K BPP", .kind = Bpp, .field = &S::j2kBpp, .option = "--J2K-BPP", .format = "j2k"},
+    {.group = "Output", .key = "JNG BPP", .kind = Bpp, .field = &S::jngBpp, .option = "--JNG-BPP", .format = "jng"},
+    {.group = "Output", .key = "JP2 BPP", .kind = Bpp, .field = &S::jp2Bpp, .option = "--JP2-BPP", .format = "jp2"},
+    {.group = "Output", .key = "JPG BPP", .kind = Bpp, .field = &S::jpgBpp, .option = "--JPG-BPP", .format = "jpg"},
+    {.group = "Output", .key = "JPG Quality", .kind = Int, .field = &S::jpgQuality, .number = 95, .option = "--JPG-QUALITY", .format = "jpg", .range = Range{1, 100}},
+    {.group = "Output", .key = "JPG Chroma", .kind = Choice32, .field = &S::jpgChroma, .option = "--JPG-CHROMA", .keywords = Words::Chroma, .format = "jpg"},
+    {.group = "Output", .key = "JPG Save As", .kind = Choice32, .field = &S::jpgSaveAs, .option = "--JPG-SAVE-AS", .keywords = Words::JpgSaveAs, .format = "jpg"},
+    {.group = "Output", .key = "JXR BPP", .kind = Bpp, .field = &S::jxrBpp, .option = "--JXR-BPP", .format = "jxr"},
+    {.group = "Output", .key = "PBM BPP", .kind = Bpp, .field = &S::pbmBpp, .option = "--PBM-BPP", .format = "pbm"},
+    {.group = "Output", .key = "PCX BPP", .kind = Bpp, .field = &S::pcxBpp, .option = "--PCX-BPP", .format = "pcx"},
+    {.group = "Output", .key = "PFM BPP", .kind = Bpp, .field = &S::pfmBpp, .option = "--PFM-BPP", .format = "pfm"},
+    {.group = "Output", .key = "PGM BPP", .kind = Bpp, .field = &S::pgmBpp, .option = "--PGM-BPP", .format = "pgm"},
+    {.group = "Output", .key = "PNG BPP", .kind = Bpp, .field = &S::pngBpp, .option = "--PNG-BPP", .format = "png"},
+    {.group = "Output", .key = "PNG Compression", .kind = Choice32, .field = &S::pngCompression, .option = "--PNG-COMPRESSION", .keywords = Words::Compression, .format = "png"},
+    {.group = "Output", .key = "PNG Interlaced", .kind = Flag, .field = &S::pngInterlaced, .option = "--PNG-INTERLACED", .format = "png"},
+    {.group = "Output", .key = "PPM BPP", .kind = Bpp, .field = &S::ppmBpp, .option = "--PPM-BPP", .format = "ppm"},
+    {.group = "Output", .key = "PSD BPP", .kind = Bpp, .field = &S::psdBpp, .option = "--PSD-BPP", .format = "psd"},
+    {.group = "Output", .key = "TGA BPP", .kind = Bpp, .field = &S::tgaBpp, .option = "--TGA-BPP", .format = "tga"},
+    {.group = "Output", .key = "TGA Compression", .kind = Choice32, .field = &S::tgaCompression, .option = "--TGA-COMPRESSION", .keywords = Words::Compression, .format = "tga"},
+    {.group = "Output", .key = "TIFF BPP", .kind = Bpp, .field = &S::tiffBpp, .option = "--TIFF-BPP", .format = "tiff"},
+    {.group = "Output", .key = "TIFF Compression", .kind = Choice32, .field = &S::tiffCompression, .option = "--TIFF-COMPRESSION", .keywords = Words::Compression, .format = "tiff"},
+    {.group = "Output", .key = "TIFF Color Model", .kind = Choice32, .field = &S::tiffColorModel, .option = "--TIFF-COLOR-MODEL", .keywords = Words::ColorModel, .format = "tiff"},
+    {.group = "Output", .key = "WBMP BPP", .kind = Bpp, .field = &S::wbmpBpp, .option = "--WBMP-BPP", .format = "wbmp"},
+    {.group = "Output", .key = "WEBP BPP", .kind = Bpp, .field = &S::webpBpp, .option = "--WEBP-BPP", .format = "webp"},
+    {.group = "Output", .key = "XPM BPP", .kind = Bpp, .field = &S::xpmBpp, .option = "--XPM-BPP", .format = "xpm"},
 
-        num("Transform", "Do Image Rotation", Flag, &S::doRotation, 0),
-        num("Transform", "Image Rotation Type", Choice8, &S::rotationType, 0, "--ROTATION-TYPE", 9),
-        num("Transform", "Image Rotation", Int, &S::rotation, 0, "--ROTATION"),
-        txt("Transform", "Image Rotation Back Color", Colour, &S::rotationBackColor, "000000",
-            "--ROTATION-BACK-COLOR"),
-        num("Transform", "Do Image Resize", Flag, &S::doResize, 0),
-        num("Transform", "Image Width", Int, &S::imageWidth, 0, "--WIDTH"),
-        num("Transform", "Image Width Unit", Choice8, &S::widthUnit, 0, "--WIDTH-UNIT", 10),
-        num("Transform", "Image Height", Int, &S::imageHeight, 0, "--HEIGHT"),
-        num("Transform", "Image Height Unit", Choice8, &S::heightUnit, 0, "--HEIGHT-UNIT", 10),
-        dyn("Transform", "Keep Aspect Ratio", Flag, &S::keepAspectRatio, Dynamic::AspectByMode,
-            "--KEEP-ASPECT-RATIO"),
-        num("Transform", "Image Resize Type", Choice8, &S::resizeType, 0, "--RESIZE-TYPE", 11),
-        num("Transform", "Image Resize Algorithm", Choice8, &S::resizeAlgorithm, 3, "--RESIZE-ALGORITHM", 12),
-        num("Transform", "Do Image Flip Horizontal", Flag, &S::flipHorizontal, 0, "--FLIP-HORIZONTAL"),
-        num("Transform", "Do Image Flip Vertical", Flag, &S::flipVertical, 0, "--FLIP-VERTICAL"),
+    {.group = "Transform", .key = "Do Image Rotation", .kind = Flag, .field = &S::doRotation},
+    {.group = "Transform", .key = "Image Rotation Type", .kind = Choice8, .field = &S::rotationType, .option = "--ROTATION-TYPE", .keywords = Words::RotationType},
+    {.group = "Transform", .key = "Image Rotation", .kind = Int, .field = &S::rotation, .option = "--ROTATION", .range = Range{0, 360}},
+    {.group = "Transform", .key = "Image Rotation Back Color", .kind = Colour, .field = &S::rotationBackColor, .text = "000000", .option = "--ROTATION-BACK-COLOR"},
+    {.group = "Transform", .key = "Do Image Resize", .kind = Flag, .field = &S::doResize},
+    {.group = "Transform", .key = "Image Width", .kind = Int, .field = &S::imageWidth, .option = "--WIDTH"},
+    {.group = "Transform", .key = "Image Width Unit", .kind = Choice8, .field = &S::widthUnit, .option = "--WIDTH-UNIT", .keywords = Words::SizeUnit},
+    {.group = "Transform", .key = "Image Height", .kind = Int, .field = &S::imageHeight, .option = "--HEIGHT"},
+    {.group = "Transform", .key = "Image Height Unit", .kind = Choice8, .field = &S::heightUnit, .option = "--HEIGHT-UNIT", .keywords = Words::SizeUnit},
+    {.group = "Transform", .key = "Keep Aspect Ratio", .kind = Flag, .field = &S::keepAspectRatio, .dynamic = Dynamic::AspectByMode, .option = "--KEEP-ASPECT-RATIO"},
+    {.group = "Transform", .key = "Image Resize Type", .kind = Choice8, .field = &S::resizeType, .option = "--RESIZE-TYPE", .keywords = Words::ResizeType},
+    {.group = "Transform", .key = "Image Resize Algorithm", .kind = Choice8, .field = &S::resizeAlgorithm, .number = 3, .option = "--RESIZE-ALGORITHM", .keywords = Words::ResizeAlgorithm},
+    {.group = "Transform", .key = "Do Image Flip Horizontal", .kind = Flag, .field = &S::flipHorizontal, .option = "--FLIP-HORIZONTAL"},
+    {.group = "Transform", .key = "Do Image Flip Vertical", .kind = Flag, .field = &S::flipVertical, .option = "--FLIP-VERTICAL"},
 
-        num("Adjustment", "Do Image Color Correction", Flag, &S::doColorCorrection, 0),
-        ranged(num("Adjustment", "Image Brightness", Int, &S::brightness, 0, "--BRIGHTNESS"), {-100, 100}),
-        ranged(num("Adjustment", "Image Contrast", Int, &S::contrast, 0, "--CONTRAST"), {-100, 100}),
-        ranged(num("Adjustment", "Image Gamma", Real, &S::gamma, 1.0, "--GAMMA"), {0.01, 9.99}),
-        num("Adjustment", "Image Invert", Flag, &S::invert, 0, "--INVERT"),
-        num("Adjustment", "Do Image Greyscale", Flag, &S::doGreyscale, 0, "--GREYSCALE"),
-        num("Adjustment", "Do Image Threshold", Flag, &S::doThreshold, 0),
-        num("Adjustment", "Image Threshold", Int, &S::threshold, 0, "--THRESHOLD"),
+    {.group = "Adjustment", .key = "Do Image Color Correction", .kind = Flag, .field = &S::doColorCorrection},
+    {.group = "Adjustment", .key = "Image Brightness", .kind = Int, .field = &S::brightness, .option = "--BRIGHTNESS", .range = Range{-100, 100}},
+    {.group = "Adjustment", .key = "Image Contrast", .kind = Int, .field = &S::contrast, .option = "--CONTRAST", .range = Range{-100, 100}},
+    {.group = "Adjustment", .key = "Image Gamma", .kind = Real, .field = &S::gamma, .number = 1.0, .option = "--GAMMA", .range = Range{0.01, 9.99}},
+    {.group = "Adjustment", .key = "Image Invert", .kind = Flag, .field = &S::invert, .option = "--INVERT"},
+    {.group = "Adjustment", .key = "Do Image Greyscale", .kind = Flag, .field = &S::doGreyscale, .option = "--GREYSCALE"},
+    {.group = "Adjustment", .key = "Do Image Threshold", .kind = Flag, .field = &S::doThreshold},
+    {.group = "Adjustment", .key = "Image Threshold", .kind = Int, .field = &S::threshold, .option = "--THRESHOLD", .range = Range{0, 255}},
 
-        num("Frame", "Do Frame", Choice8, &S::doFrame, 0, {}, 13),
-        num("Frame", "Solid Left", Int, &S::solidLeft, 0, "--FR-SOLID-LEFT"),
-        num("Frame", "Solid Right", Int, &S::solidRight, 0, "--FR-SOLID-RIGHT"),
-        num("Frame", "Solid Top", Int, &S::solidTop, 0, "--FR-SOLID-TOP"),
-        num("Frame", "Solid Bottom", Int, &S::solidBottom, 0, "--FR-SOLID-BOTTOM"),
-        txt("Frame", "Solid Left Color", Colour, &S::solidLeftColor, "000000", "--FR-SOLID-LEFT-COLOR"),
-        txt("Frame", "Solid Right Color", Colour, &S::solidRightColor, "000000", "--FR-SOLID-RIGHT-COLOR"),
-        txt("Frame", "Solid Top Color", Colour, &S::solidTopColor, "000000", "--FR-SOLID-TOP-COLOR"),
-        txt("Frame", "Solid Bottom Color", Colour, &S::solidBottomColor, "000000", "--FR-SOLID-BOTTOM-COLOR"),
-        num("Frame", "Solid Opacity", Int, &S::solidOpacity, 255, "--FR-SOLID-OPACITY"),
+    {.group = "Frame", .key = "Do Frame", .kind = Choice8, .field = &S::doFrame, .keywords = Words::FrameType},
+    {.group = "Frame", .key = "Solid Left", .kind = Int, .field = &S::solidLeft, .option = "--FR-SOLID-LEFT"},
+    {.group = "Frame", .key = "Solid Right", .kind = Int, .field = &S::solidRight, .option = "--FR-SOLID-RIGHT"},
+    {.group = "Frame", .key = "Solid Top", .kind = Int, .field = &S::solidTop, .option = "--FR-SOLID-TOP"},
+    {.group = "Frame", .key = "Solid Bottom", .kind = Int, .field = &S::solidBottom, .option = "--FR-SOLID-BOTTOM"},
+    {.group = "Frame", .key = "Solid Left Color", .kind = Colour, .field = &S::solidLeftColor, .text = "000000", .option = "--FR-SOLID-LEFT-COLOR"},
+    {.group = "Frame", .key = "Solid Right Color", .kind = Colour, .field = &S::solidRightColor, .text = "000000", .option = "--FR-SOLID-RIGHT-COLOR"},
+    {.group = "Frame", .key = "Solid Top Color", .kind = Colour, .field = &S::solidTopColor, .text = "000000", .option = "--FR-SOLID-TOP-COLOR"},
+    {.group = "Frame", .key = "Solid Bottom Color", .kind = Colour, .field = &S::solidBottomColor, .text = "000000", .option = "--FR-SOLID-BOTTOM-COLOR"},
+    {.group = "Frame", .key = "Solid Opacity", .kind = Int, .field = &S::solidOpacity, .number = 255, .option = "--FR-SOLID-OPACITY", .range = Range{1, 255}},
 
-        num("Watermark", "Do Watermark", Choice8, &S::doWatermark, 0, {}, 14),
-        txt("Watermark", "Text", Text, &S::wmText, product::kDefaultWatermarkText, "--WM-TEXT"),
-        txt("Watermark", "Fonts", Text, &S::wmFonts, "Arial,Tahoma,Verdana"),
-        txt("Watermark", "Font", Text, &S::wmFont, "Arial", "--WM-FONT"),
-        num("Watermark", "Font Size", Int, &S::wmFontSize, 14, "--WM-FONT-SIZE"),
-        num("Watermark", "Font Leading", Int, &S::wmFontLeading, 0, "--WM-FONT-LEADING"),
-        txt("Watermark", "Font Colors", ColourList, &S::wmFontColors, kColours),
-        txt("Watermark", "Font Color", Colour, &S::wmFontColor, "FFFFFF", "--WM-FONT-COLOR"),
-        num("Watermark", "Font Style", Choice8, &S::wmFontStyle, 0, "--WM-FONT-STYLE", 15),
-        num("Watermark", "Font Effect", Choice8, &S::wmFontEffect, 0, "--WM-FONT-EFFECT", 16),
-        num("Watermark", "Text Antialiasing", Flag, &S::wmTextAntialiasing, 0, "--WM-TEXT-ANTIALIASING"),
-        num("Watermark", "Text Alignment", Choice8, &S::wmTextAlignment, 0, "--WM-TEXT-ALIGNMENT", 17),
-        num("Watermark", "Text Padding", Int, &S::wmTextPadding, 0, "--WM-TEXT-PADDING"),
-        num("Watermark", "Text Opacity", Int, &S::wmTextOpacity, 255, "--WM-TEXT-OPACITY"),
-        txt("Watermark", "Back Colors", ColourList, &S::wmBackColors, kColours),
-        txt("Watermark", "Back Color", Colour, &S::wmBackColor, "000000", "--WM-BACK-COLOR"),
-        num("Watermark", "Back Opacity", Int, &S::wmBackOpacity, 1, "--WM-BACK-OPACITY"),
-        num("Watermark", "Text Boundary", Choice8, &S::wmTextBoundary, 0, "--WM-TEXT-BOUNDARY", 18),
-        num("Watermark", "Text Position", Choice8, &S::wmTextPosition, 8, "--WM-TEXT-POSITION", 19),
-        num("Watermark", "Text X Offset", Int, &S::wmTextXOffset, 10, "--WM-TEXT-X-OFFSET"),
-        num("Watermark", "Text Y Offset", Int, &S::wmTextYOffset, 10, "--WM-TEXT-Y-OFFSET"),
-        num("Watermark", "Text Rotation", Int, &S::wmTextRotation, 0, "--WM-TEXT-ROTATION"),
-        num("Watermark", "Text Size", Choice8, &S::wmTextSize, 0, "--WM-TEXT-SIZE", 20),
-        num("Watermark", "Text Scale", Int, &S::wmTextScale, 10),
-        txt("Watermark", "Image", Text, &S::wmImage, "", "--WM-IMAGE"),
-        num("Watermark", "Image Greyscale", Flag, &S::wmImageGreyscale, 0, "--WM-IMAGE-GREYSCALE"),
-        num("Watermark", "Image Opacity", Int, &S::wmImageOpacity, 255, "--WM-IMAGE-OPACITY"),
-        num("Watermark", "Image Boundary", Choice8, &S::wmImageBoundary, 0, "--WM-IMAGE-BOUNDARY", 18),
-        num("Watermark", "Image Position", Choice8, &S::wmImagePosition, 8, "--WM-IMAGE-POSITION", 19),
-        num("Watermark", "Image X Offset", Int, &S::wmImageXOffset, 10, "--WM-IMAGE-X-OFFSET"),
-        num("Watermark", "Image Y Offset", Int, &S::wmImageYOffset, 10, "--WM-IMAGE-Y-OFFSET"),
-        num("Watermark", "Image Rotation", Int, &S::wmImageRotation, 0, "--WM-IMAGE-ROTATION"),
-        num("Watermark", "Image Size", Choice8, &S::wmImageSize, 0, "--WM-IMAGE-SIZE", 20),
-        num("Watermark", "Image Scale", Int, &S::wmImageScale, 10),
+    {.group = "Watermark", .key = "Do Watermark", .kind = Choice8, .field = &S::doWatermark, .keywords = Words::WatermarkType},
+    {.group = "Watermark", .key = "Text", .kind = Text, .field = &S::wmText, .text = product::kDefaultWatermarkText, .option = "--WM-TEXT"},
+    {.group = "Watermark", .key = "Fonts", .kind = Text, .field = &S::wmFonts, .text = "Arial,Tahoma,Verdana"},
+    {.group = "Watermark", .key = "Font", .kind = Text, .field = &S::wmFont, .text = "Arial", .option = "--WM-FONT"},
+    {.group = "Watermark", .key = "Font Size", .kind = Int, .field = &S::wmFontSize, .number = 14, .option = "--WM-FONT-SIZE"},
+    {.group = "Watermark", .key = "Font Leading", .kind = Int, .field = &S::wmFontLeading, .option = "--WM-FONT-LEADING"},
+    {.group = "Watermark", .key = "Font Colors", .kind = ColourList, .field = &S::wmFontColors, .text = kColours},
+    {.group = "Watermark", .key = "Font Color", .kind = Colour, .field = &S::wmFontColor, .text = "FFFFFF", .option = "--WM-FONT-COLOR"},
+    {.group = "Watermark", .key = "Font Style", .kind = Choice8, .field = &S::wmFontStyle, .option = "--WM-FONT-STYLE", .keywords = Words::FontStyle},
+    {.group = "Watermark", .key = "Font Effect", .kind = Choice8, .field = &S::wmFontEffect, .option = "--WM-FONT-EFFECT", .keywords = Words::FontEffect},
+    {.group = "Watermark", .key = "Text Antialiasing", .kind = Flag, .field = &S::wmTextAntialiasing, .option = "--WM-TEXT-ANTIALIASING"},
+    {.group = "Watermark", .key = "Text Alignment", .kind = Choice8, .field = &S::wmTextAlignment, .option = "--WM-TEXT-ALIGNMENT", .keywords = Words::TextAlignment},
+    {.group = "Watermark", .key = "Text Padding", .kind = Int, .field = &S::wmTextPadding, .option = "--WM-TEXT-PADDING"},
+    {.group = "Watermark", .key = "Text Opacity", .kind = Int, .field = &S::wmTextOpacity, .number = 255, .option = "--WM-TEXT-OPACITY", .range = Range{1, 255}},
+    {.group = "Watermark", .key = "Back Colors", .kind = ColourList, .field = &S::wmBackColors, .text = kColours},
+    {.group = "Watermark", .key = "Back Color", .kind = Colour, .field = &S::wmBackColor, .text = "000000", .option = "--WM-BACK-COLOR"},
+    {.group = "Watermark", .key = "Back Opacity", .kind = Int, .field = &S::wmBackOpacity, .number = 1, .option = "--WM-BACK-OPACITY", .range = Range{1, 255}},
+    {.group = "Watermark", .key = "Text Boundary", .kind = Choice8, .field = &S::wmTextBoundary, .option = "--WM-TEXT-BOUNDARY", .keywords = Words::Boundary},
+    {.group = "Watermark", .key = "Text Position", .kind = Choice8, .field = &S::wmTextPosition, .number = 8, .option = "--WM-TEXT-POSITION", .keywords = Words::Position},
+    {.group = "Watermark", .key = "Text X Offset", .kind = Int, .field = &S::wmTextXOffset, .number = 10, .option = "--WM-TEXT-X-OFFSET"},
+    {.group = "Watermark", .key = "Text Y Offset", .kind = Int, .field = &S::wmTextYOffset, .number = 10, .option = "--WM-TEXT-Y-OFFSET"},
+    {.group = "Watermark", .key = "Text Rotation", .kind = Int, .field = &S::wmTextRotation, .option = "--WM-TEXT-ROTATION", .range = Range{0, 360}},
+    {.group = "Watermark", .key = "Text Size", .kind = Choice8, .field = &S::wmTextSize, .option = "--WM-TEXT-SIZE", .keywords = Words::SizeMode},
+    {.group = "Watermark", .key = "Text Scale", .kind = Int, .field = &S::wmTextScale, .number = 10, .range = Range{1, 200}},
+    {.group = "Watermark", .key = "Image", .kind = Text, .field = &S::wmImage, .text = "", .option = "--WM-IMAGE"},
+    {.group = "Watermark", .key = "Image Greyscale", .kind = Flag, .field = &S::wmImageGreyscale, .option = "--WM-IMAGE-GREYSCALE"},
+    {.group = "Watermark", .key = "Image Opacity", .kind = Int, .field = &S::wmImageOpacity, .number = 255, .option = "--WM-IMAGE-OPACITY", .range = Range{1, 255}},
+    {.group = "Watermark", .key = "Image Boundary", .kind = Choice8, .field = &S::wmImageBoundary, .option = "--WM-IMAGE-BOUNDARY", .keywords = Words::Boundary},
+    {.group = "Watermark", .key = "Image Position", .kind = Choice8, .field = &S::wmImagePosition, .number = 8, .option = "--WM-IMAGE-POSITION", .keywords = Words::Position},
+    {.group = "Watermark", .key = "Image X Offset", .kind = Int, .field = &S::wmImageXOffset, .number = 10, .option = "--WM-IMAGE-X-OFFSET"},
+    {.group = "Watermark", .key = "Image Y Offset", .kind = Int, .field = &S::wmImageYOffset, .number = 10, .option = "--WM-IMAGE-Y-OFFSET"},
+    {.group = "Watermark", .key = "Image Rotation", .kind = Int, .field = &S::wmImageRotation, .option = "--WM-IMAGE-ROTATION", .range = Range{0, 360}},
+    {.group = "Watermark", .key = "Image Size", .kind = Choice8, .field = &S::wmImageSize, .option = "--WM-IMAGE-SIZE", .keywords = Words::SizeMode},
+    {.group = "Watermark", .key = "Image Scale", .kind = Int, .field = &S::wmImageScale, .number = 10, .range = Range{1, 200}},
 
-        txt("Advanced", "Filename Mask", Text, &S::filenameMask, "%filename%.%ext%", "--FILENAME-MASK"),
-        num("Advanced", "File Timestamp", Choice8, &S::fileTimestamp, 0, "--FILE-TIMESTAMP", 21),
-        dyn("Advanced", "Custom Timestamp", Date, &S::customTimestamp, Dynamic::Now,
-            "--FILE-TIMESTAMP-CUSTOM"),
-        num("Advanced", "Out Folders History", Choice8, &S::outFoldersHistory, 1),
-        num("Advanced", "Out Folders Number", Int8, &S::outFoldersNumber, 5),
-        num("Advanced", "Keep Subfolders", Flag, &S::keepSubfolders, 1),
+    {.group = "Advanced", .key = "Filename Mask", .kind = Text, .field = &S::filenameMask, .text = "%filename%.%ext%", .option = "--FILENAME-MASK"},
+    {.group = "Advanced", .key = "File Timestamp", .kind = Choice8, .field = &S::fileTimestamp, .option = "--FILE-TIMESTAMP", .keywords = Words::Timestamp},
+    {.group = "Advanced", .key = "Custom Timestamp", .kind = Date, .field = &S::customTimestamp, .dynamic = Dynamic::Now, .option = "--FILE-TIMESTAMP-CUSTOM"},
+    {.group = "Advanced", .key = "Out Folders History", .kind = Choice8, .field = &S::outFoldersHistory, .number = 1},
+    {.group = "Advanced", .key = "Out Folders Number", .kind = Int8, .field = &S::outFoldersNumber, .number = 5, .range = Range{1, 50}},
+    {.group = "Advanced", .key = "Keep Subfolders", .kind = Flag, .field = &S::keepSubfolders, .number = 1},
 
-        txt("File", "Recent Out Folders", Text, &S::recentOutFolders, ""),
-        txt("File", "Recent Files", Text, &S::recentFiles, ""),
+    {.group = "File", .key = "Recent Out Folders", .kind = Text, .field = &S::recentOutFolders, .text = ""},
+    {.group = "File", .key = "Recent Files", .kind = Text, .field = &S::recentFiles, .text = ""},
 
-        num("Privacy", "Clean Recent Files", Flag, &S::cleanRecentFiles, 0),
-    };
-    return rows;
-}
+    {.group = "Privacy", .key = "Clean Recent Files", .kind = Flag, .field = &S::cleanRecentFiles},
+
+};
+// clang-format on
 
 } // namespace
 
-std::span<const FieldInfo> settingsTable() { return table(); }
+std::span<const FieldInfo> settingsTable() { return kTable; }
 
 const FieldInfo* findField(std::string_view group, std::string_view key) {
-    for (const FieldInfo& f : table())
+    for (const FieldInfo& f : kTable)
         if (equalsIgnoreCase(f.group, group) && equalsIgnoreCase(f.key, key)) return &f;
     return nullptr;
 }
 
 const FieldInfo& fieldFor(FieldPtr member) {
-    for (const FieldInfo& f : table())
+    for (const FieldInfo& f : kTable)
         if (f.field == member) return f;
     static const FieldInfo none{};
     return none;
@@ -275,7 +247,7 @@ std::int32_t localNowDate() {
 
 void resetToDefaults(Settings& s, bool consoleMode, DesktopSize desktop) {
     const std::int32_t now = localNowDate();
-    for (const FieldInfo& f : table()) {
+    for (const FieldInfo& f : kTable) {
         switch (f.dynamic) {
         case Dynamic::None:
             if (isTextKind(f.kind))

@@ -1,8 +1,10 @@
 // The conversion settings record: every option of the program in one plain struct, and the
-// table that describes each field once (group, key, kind, default, option, keyword set).
+// table that describes each field once (group, key, kind, default, option, keyword set, range).
 // config.ini, profile files, the command line and the preferences all read that table.
 // The record owns only values; nothing here fails.
 #pragma once
+
+#include "settings/keywords.h"
 
 #include <cstdint>
 #include <optional>
@@ -191,9 +193,8 @@ enum class Dynamic : std::uint8_t {
     AspectByMode, // "Keep Aspect Ratio": 0 in console mode, 1 in window mode
 };
 
-inline constexpr int kNoKeywordSet = -1;
-
-// The values a numeric setting may take, both ends included.
+// The values a numeric setting may take, both ends included; the window's sliders and spin boxes
+// offer exactly these.
 struct Range {
     double min = 0;
     double max = 0;
@@ -208,8 +209,8 @@ struct FieldInfo {
     double number = 0;       // constant default of a numeric field
     std::string_view text{}; // constant default of a text field
     Dynamic dynamic = Dynamic::None;
-    std::string_view option{}; // command-line option / profile key, "" when none
-    int keywordSet = kNoKeywordSet;
+    std::string_view option{};              // command-line option / profile key, "" when none
+    KeywordSet keywords = KeywordSet::None; // the words of a choice setting
     // The format a per-format field belongs to ("jpg", "raw", ...); config.ini writes such a
     // field only when its format is offered by this build.
     std::string_view format{};

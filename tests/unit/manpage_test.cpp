@@ -41,8 +41,8 @@ TEST(ManPage, ListsTheWordsOfEveryWordValue) {
     for (const SettingOption& option : settingOptions()) {
         if (option.value != OptionValue::Word) continue;
         const std::string item = settingItem(option);
-        ASSERT_FALSE(keywordWords(option.target->keywordSet).empty()) << option.name;
-        for (std::string_view word : keywordWords(option.target->keywordSet))
+        ASSERT_FALSE(keywordWords(option.target->keywords).empty()) << option.name;
+        for (std::string_view word : keywordWords(option.target->keywords))
             EXPECT_NE(item.find("\\fB" + userName(word) + "\\fP"), std::string::npos)
                 << option.name << " " << word;
     }

@@ -68,53 +68,107 @@ TEST(SettingsReset, CentreCoordinate) {
 }
 
 TEST(Keywords, WordToValue) {
+    using enum KeywordSet;
     struct Case {
-        int set;
+        KeywordSet set;
         const char* text;
         int value;
     } cases[] = {
-        {12, "bicubic", 3},
-        {12, "Bicubic", 3},
-        {12, "BICUBIC", 3},
-        {12, "BICUBIC ", 0},
-        {19, "BOTTOMRIGT", 0},
-        {18, "FRAMES", 0},
-        {16, "STRIKETHROUGHT", 2},
-        {16, "STRIKETHROUGH", 0},
-        {1, "48", 5},
-        {1, "48HS", 4},
-        {1, "4", 0},
-        {4, "ZIP", 1},
-        {4, "lzw", 6},
-        {20, "FIXED", 0},
-        {20, "ANYTHING", 0},
-        {13, "SOLID", 0},
-        {14, "IMAGE", 0},
-        {22, "X", 0},
-        {-1, "AUTO", 0},
-        {21, "custom", 2},
-        {0, "", 0},
-        {8, "progressive", 3},
+        {ResizeAlgorithm, "bicubic", 3},
+        {ResizeAlgorithm, "Bicubic", 3},
+        {ResizeAlgorithm, "BICUBIC", 3},
+        {ResizeAlgorithm, "BICUBIC ", 0},
+        {Position, "BOTTOMRIGT", 0},
+        {Boundary, "FRAMES", 0},
+        {FontEffect, "STRIKETHROUGHT", 2},
+        {FontEffect, "STRIKETHROUGH", 0},
+        {RawLoadAs, "48", 5},
+        {RawLoadAs, "48HS", 4},
+        {RawLoadAs, "4", 0},
+        {Compression, "ZIP", 1},
+        {Compression, "lzw", 6},
+        {SizeMode, "FIXED", 0},
+        {SizeMode, "ANYTHING", 0},
+        {FrameType, "SOLID", 0},
+        {WatermarkType, "IMAGE", 0},
+        {None, "AUTO", 0},
+        {static_cast<KeywordSet>(200), "AUTO", 0},
+        {Timestamp, "custom", 2},
+        {DdsLoadAs, "", 0},
+        {JpgSaveAs, "progressive", 3},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(keywordValue(c.set, c.text), c.value) << c.set << " " << c.text;
+        EXPECT_EQ(keywordValue(c.set, c.text), c.value) << static_cast<int>(c.set) << " " << c.text;
 }
 
 TEST(Keywords, ValueToWordRoundTrips) {
-    EXPECT_EQ(keywordText(4, 2), "PIZ"); // the first row with the value wins
-    EXPECT_EQ(keywordText(13, 1), "SOLID");
-    EXPECT_EQ(keywordText(14, 2), "IMAGE");
-    EXPECT_EQ(keywordText(20, 1), "");
-    EXPECT_EQ(keywordText(30, 0), "");
-    for (int set = 0; set < kKeywordSetCount; ++set) {
-        if (set == 13 || set == 14) continue;
+    EXPECT_EQ(keywordText(KeywordSet::Compression, 2), "PIZ"); // the first row with the value wins
+    EXPECT_EQ(keywordText(KeywordSet::FrameType, 1), "SOLID");
+    EXPECT_EQ(keywordText(KeywordSet::WatermarkType, 2), "IMAGE");
+    EXPECT_EQ(keywordText(KeywordSet::SizeMode, 1), "");
+    EXPECT_EQ(keywordText(KeywordSet::None, 0), "");
+    EXPECT_EQ(keywordText(static_cast<KeywordSet>(200), 0), "");
+    for (KeywordSet set : keywordSets()) {
+        if (set == KeywordSet::FrameType || set == KeywordSet::WatermarkType) {
+            EXPECT_TRUE(keywordWords(set).empty()) << static_cast<int>(set);
+            continue;
+        }
+        EXPECT_EQ(keywordWords(set).size(), keywordRows(set).size()) << static_cast<int>(set);
         for (int value = 0; value < 10; ++value) {
             const std::string_view word = keywordText(set, value);
             if (!word.empty()) {
-                EXPECT_EQ(keywordValue(set, word), value) << set << " " << word;
+                EXPECT_EQ(keywordValue(set, word), value) << static_cast<int>(set) << " " << word;
             }
         }
     }
+}
+
+// The window lists a set's entries by index and stores the index: entry i must stand for value i.
+TEST(Keywords, WindowEntryIndexIsTheValue) {
+    const struct {
+        KeywordSet set;
+        std::string_view format;
+        std::size_t entries;
+        std::string_view last;
+    } cases[] = {
+        {KeywordSet::Compression, "bmp", 2, "RLE"},
+        {KeywordSet::Compression, "tga", 2, "RLE"},
+        {KeywordSet::Compression, "exr", 5, "B44"},
+        {KeywordSet::Compression, "png", 4, "ZLIB9"},
+        {KeywordSet::Compression, "tiff", 9, "LOGLUV"},
+        {KeywordSet::ColorModel, {}, 2, "CMYK"}, // LAB only from the console
+        {KeywordSet::FontEffect, {}, 3, "Strikeout"},
+        {KeywordSet::None, {}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        const auto entries = windowKeywords(c.set, c.format);
+        ASSERT_EQ(entries.size(), c.entries) << c.format;
+        if (!entries.empty()) {
+            EXPECT_EQ(entries.back()->windowText, c.last) << c.format;
+        }
+    }
+    for (KeywordSet set : keywordSets())
+        for (std::string_view format : {"", "bmp", "exr", "png", "tga", "tiff"}) {
+            const auto entries = windowKeywords(set, format);
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                EXPECT_EQ(entries[i]->value, static_cast<int>(i)) << static_cast<int>(set) << " " << format;
+        }
+}
+
+TEST(SettingsTable, RangesBoundTheDefaultsAndTheChecks) {
+    for (const FieldInfo& f : settingsTable()) {
+        if (!f.range) continue;
+        EXPECT_LE(f.range->min, f.range->max) << f.key;
+        EXPECT_FALSE(isTextKind(f.kind)) << f.key;
+        EXPECT_TRUE(inRange(f, f.number)) << f.key;
+    }
+    const FieldInfo& gamma = fieldFor(&Settings::gamma);
+    EXPECT_TRUE(inRange(gamma, 9.99f));
+    EXPECT_FALSE(inRange(gamma, 10.0));
+    EXPECT_FALSE(inRange(gamma, std::nan("")));
+    EXPECT_TRUE(inRange(fieldFor(&Settings::imageWidth), -5)) << "no range: any value";
+    EXPECT_EQ(fieldFor(&Settings::jpgChroma).keywords, KeywordSet::Chroma);
+    EXPECT_EQ(fieldFor(&Settings::imageWidth).keywords, KeywordSet::None);
 }
 
 TEST(OptionValues, Numbers) {

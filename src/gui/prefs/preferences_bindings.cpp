@@ -1,6 +1,7 @@
 #include "gui/prefs/preferences_bindings.h"
 
 #include "settings/formats.h"
+#include "settings/keywords.h"
 #include "settings/text.h"
 #include "theme/theme.h"
 
@@ -16,289 +17,175 @@ namespace {
 using sv = std::string_view;
 using enum Control;
 
-constexpr sv kPages[] = {"General",    "Interface", "Input",     "Output",  "Transform",
-                         "Adjustment", "Frame",     "Watermark", "Advanced"};
+constexpr std::uint32_t bit(int value) { return 1u << value; }
 
+// clang-format off
+constexpr PageInfo kPages[] = {
+    {.page = Page::General, .title = "General"},
+    {.page = Page::Interface, .title = "Interface"},
+    {.page = Page::Input, .title = "Input"},
+    {.page = Page::Output, .title = "Output"},
+    {.page = Page::Transform, .title = "Transform", .scrollHeight = 375},
+    {.page = Page::Adjustment, .title = "Adjustment"},
+    {.page = Page::Frame, .title = "Frame"},
+    {.page = Page::Watermark, .title = "Watermark"},
+    {.page = Page::Advanced, .title = "Advanced"},
+};
+
+constexpr PanelInfo kPanels[] = {
+    {.panel = Panel::None},
+    {.panel = Panel::InputFormat, .formatOf = "Input"},
+    {.panel = Panel::OutputFormat, .formatOf = "Output"},
+    {.panel = Panel::Frame, .scrollHeight = 310, .shownWhen = {"Frame", "Do Frame", bit(1)}},
+    {.panel = Panel::WatermarkText, .scrollHeight = 610, .shownWhen = {"Watermark", "Do Watermark", bit(1)}},
+    {.panel = Panel::WatermarkImage, .scrollHeight = 310, .shownWhen = {"Watermark", "Do Watermark", bit(2)}},
+};
+// clang-format on
+
+// Lists of settings that have no keywords.
 constexpr sv kUpdateRanges[] = {"Every day",      "Every week",     "Every month",
                                 "Every 3 months", "Every 6 months", "Never"};
 constexpr sv kIconSizes[] = {"Small", "Medium", "Large", "Extra Large", "Huge"};
-constexpr sv kDdsLoadAs[] = {"Auto", "BGRA", "RGBA"};
-constexpr sv kFrameLoading[] = {"All Frames", "First Frame", "Middle Frame", "Last Frame", "Random Frame"};
-constexpr sv kRawLoadAs[] = {"Auto", "RGB8", "RGB16", "RGB24", "RGB48HS", "RGB48"};
-constexpr sv kToneMapping[] = {"None", "Linear", "Adaptive Logarithmic", "DR Reduction", "Gradient Domain"};
-constexpr sv kBmpCompression[] = {"None", "RLE"};
-constexpr sv kColorTable[] = {"Auto", "Exact"};
-constexpr sv kExrCompression[] = {"None", "ZIP", "PIZ", "PXR24", "B44"};
-constexpr sv kChroma[] = {"None", "Low", "Medium", "High"};
-constexpr sv kSaveAs[] = {"Baseline Standard", "Baseline Simple", "Baseline Optimized", "Progressive"};
-constexpr sv kPngCompression[] = {"None", "ZLIB1", "ZLIB6", "ZLIB9"};
-constexpr sv kTiffCompression[] = {"None",         "CCITTFAX3", "CCITTFAX4", "PACKBITS", "DEFLATE",
-                                   "ADOBEDEFLATE", "LZW",       "JPEG",      "LOGLUV"};
-constexpr sv kColorModel[] = {"RGB", "CMYK"};
-constexpr sv kRotationTypes[] = {"Simple Rotation", "Advanced Rotation"};
-constexpr sv kUnits[] = {"Pixels", "Percent"};
-constexpr sv kResizeTypes[] = {"All Images", "Large Images"};
-constexpr sv kAlgorithms[] = {"Box", "Bilinear", "Bspline", "Bicubic", "Catmullrom", "Lanczos"};
-constexpr sv kFrameTypes[] = {"None", "Frame Solid"};
-constexpr sv kWatermarkTypes[] = {"None", "Watermark Text", "Watermark Image"};
-constexpr sv kFontStyles[] = {"Regular", "Bold", "Italic", "Bold Italic"};
-constexpr sv kFontEffects[] = {"None", "Underline", "Strikeout"};
-constexpr sv kAlignments[] = {"Align Left", "Align Center", "Align Right"};
-constexpr sv kBoundaries[] = {"Bound Image", "Bound Frame"};
-constexpr sv kPositions[] = {"Top-Left",     "Top-Center",  "Top-Right",     "Middle-Left", "Middle-Center",
-                             "Middle-Right", "Bottom-Left", "Bottom-Center", "Bottom-Right"};
-constexpr sv kSizes[] = {"Fixed"};
-constexpr sv kTimestamps[] = {"Current", "Original", "Custom"};
 constexpr sv kFolderHistory[] = {"Clean On Exit", "Keep Folders"};
 
-constexpr std::uint32_t bit(int value) { return 1u << value; }
+constexpr When kRawSize{"Input", "RAW Load As", bit(1) | bit(2)};
+constexpr When kRawTone{"Input", "RAW Load As", bit(4) | bit(5)};
+constexpr When kRotating{"Transform", "Do Image Rotation", bit(1)};
+constexpr When kResizing{"Transform", "Do Image Resize", bit(1)};
+constexpr When kThresholding{"Adjustment", "Do Image Threshold", bit(1)};
+constexpr When kTextScaled{"Watermark", "Text Size", bit(1)};
+constexpr When kImageScaled{"Watermark", "Image Size", bit(1)};
+constexpr When kCustomTime{"Advanced", "File Timestamp", bit(2)};
 
-// Rows of a page or of one of its fixed panels.
-struct RowSpec {
-    sv label;
-    Control control;
-    sv key;
-    std::span<const sv> choices = {};
-    int min = 0;
-    int max = 0;
-    Scale scale = Scale::Plain;
-    sv unit = {};
-    sv unitKey = {};
-    sv historyKey = {};
-    When enabledWhen = {};
-    When shownWhen = {};
+// The rows in page order. The Bits Per Pixel row of every output format is added before the
+// format's own rows (bindings()).
+// clang-format off
+constexpr Binding kRows[] = {
+    {.page = Page::General, .label = "Language", .control = Language, .group = "General", .key = "Language"},
+    {.page = Page::General, .label = "Check for Updates", .control = List, .group = "General", .key = "Update Range", .choices = kUpdateRanges},
+    {.page = Page::General, .label = "Save window position", .control = Check, .group = "General", .key = "Save Window Position"},
+
+    {.page = Page::Interface, .label = "UI Theme", .control = Theme, .group = "Interface", .key = "UI Theme"},
+    {.page = Page::Interface, .label = "UI Size", .control = List, .group = "Interface", .key = "UI Size", .choices = kIconSizes},
+
+    {.page = Page::Input, .label = "Input Format", .control = InputFormat, .group = "Input", .key = "Format"},
+    {.page = Page::Input, .panel = Panel::InputFormat, .format = "dds", .label = "Load As", .control = List, .group = "Input", .key = "DDS Load As"},
+    {.page = Page::Input, .panel = Panel::InputFormat, .format = "gif", .label = "Frame Loading", .control = List, .group = "Input", .key = "GIF Frame Loading"},
+    {.page = Page::Input, .panel = Panel::InputFormat, .format = "ico", .label = "Frame Loading", .control = List, .group = "Input", .key = "ICO Frame Loading"},
+    {.page = Page::Input, .panel = Panel::InputFormat, .format = "raw", .label = "Load As", .control = List, .group = "Input", .key = "RAW Load As"},
+    {.page = Page::Input, .panel = Panel::InputFormat, .format = "raw", .label = "Header Size", .control = Number, .group = "Input", .key = "RAW Header Size", .unit = "Bytes", .enabledWhen = kRawSize},
+    {.page = Page::Input, .panel = Panel::InputFormat, .format = "raw", .label = "Image Width", .control = Number, .group = "Input", .key = "RAW Image Width", .unit = "Pixels", .enabledWhen = kRawSize},
+    {.page = Page::Input, .panel = Panel::InputFormat, .format = "raw", .label = "Image Height", .control = Number, .group = "Input", .key = "RAW Image Height", .unit = "Pixels", .enabledWhen = kRawSize},
+    {.page = Page::Input, .panel = Panel::InputFormat, .format = "raw", .label = "Tone Mapping", .control = List, .group = "Input", .key = "RAW Tone Mapping", .enabledWhen = kRawTone},
+    {.page = Page::Input, .panel = Panel::InputFormat, .format = "tiff", .label = "Frame Loading", .control = List, .group = "Input", .key = "TIFF Frame Loading"},
+
+    {.page = Page::Output, .label = "Output Format", .control = OutputFormat, .group = "Output", .key = "Format"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "bmp", .label = "Compression", .control = List, .group = "Output", .key = "BMP Compression"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "bmp", .label = "Color Table", .control = List, .group = "Output", .key = "BMP Color Table"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "exr", .label = "Compression", .control = List, .group = "Output", .key = "EXR Compression"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "jpg", .label = "Image Quality", .control = Slider, .group = "Output", .key = "JPG Quality"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "jpg", .label = "Chroma Subsampling", .control = List, .group = "Output", .key = "JPG Chroma"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "jpg", .label = "Save As", .control = List, .group = "Output", .key = "JPG Save As"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "png", .label = "Compression", .control = List, .group = "Output", .key = "PNG Compression"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "png", .label = "Interlaced", .control = Check, .group = "Output", .key = "PNG Interlaced"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "tga", .label = "Compression", .control = List, .group = "Output", .key = "TGA Compression"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "tiff", .label = "Compression", .control = List, .group = "Output", .key = "TIFF Compression"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "tiff", .label = "Color Model", .control = List, .group = "Output", .key = "TIFF Color Model"},
+
+    {.page = Page::Transform, .label = "Image Rotation", .control = Check, .group = "Transform", .key = "Do Image Rotation"},
+    {.page = Page::Transform, .label = "Rotation Type", .control = List, .group = "Transform", .key = "Image Rotation Type", .enabledWhen = kRotating},
+    {.page = Page::Transform, .label = "Rotation Angle", .control = Slider, .group = "Transform", .key = "Image Rotation", .enabledWhen = kRotating},
+    {.page = Page::Transform, .label = "Background Color", .control = Colour, .group = "Transform", .key = "Image Rotation Back Color", .enabledWhen = kRotating},
+    {.page = Page::Transform, .label = "Image Resize", .control = Check, .group = "Transform", .key = "Do Image Resize"},
+    {.page = Page::Transform, .label = "Image Width", .control = Number, .group = "Transform", .key = "Image Width", .unitKey = "Image Width Unit", .enabledWhen = kResizing},
+    {.page = Page::Transform, .label = "Image Height", .control = Number, .group = "Transform", .key = "Image Height", .unitKey = "Image Height Unit", .enabledWhen = kResizing},
+    {.page = Page::Transform, .label = "Keep Aspect Ratio", .control = Check, .group = "Transform", .key = "Keep Aspect Ratio", .enabledWhen = kResizing},
+    {.page = Page::Transform, .label = "Resize Type", .control = List, .group = "Transform", .key = "Image Resize Type", .enabledWhen = kResizing},
+    {.page = Page::Transform, .label = "Resize Algorithm", .control = List, .group = "Transform", .key = "Image Resize Algorithm", .enabledWhen = kResizing},
+    {.page = Page::Transform, .label = "Image Flip Horizontal", .control = Check, .group = "Transform", .key = "Do Image Flip Horizontal"},
+    {.page = Page::Transform, .label = "Image Flip Vertical", .control = Check, .group = "Transform", .key = "Do Image Flip Vertical"},
+
+    {.page = Page::Adjustment, .label = "Image Brightness", .control = Slider, .group = "Adjustment", .key = "Image Brightness", .scale = Scale::Offset100},
+    {.page = Page::Adjustment, .label = "Image Contrast", .control = Slider, .group = "Adjustment", .key = "Image Contrast", .scale = Scale::Offset100},
+    {.page = Page::Adjustment, .label = "Image Gamma", .control = Slider, .group = "Adjustment", .key = "Image Gamma", .scale = Scale::Hundredths},
+    {.page = Page::Adjustment, .label = "Image Invert", .control = Check, .group = "Adjustment", .key = "Image Invert"},
+    {.page = Page::Adjustment, .label = "Image Greyscale", .control = Check, .group = "Adjustment", .key = "Do Image Greyscale"},
+    {.page = Page::Adjustment, .label = "Image Threshold", .control = Check, .group = "Adjustment", .key = "Do Image Threshold"},
+    {.page = Page::Adjustment, .label = "Threshold Level", .control = Slider, .group = "Adjustment", .key = "Image Threshold", .enabledWhen = kThresholding},
+
+    {.page = Page::Frame, .label = "Frame Type", .control = List, .group = "Frame", .key = "Do Frame"},
+    {.page = Page::Frame, .panel = Panel::Frame, .label = "Left", .control = Number, .group = "Frame", .key = "Solid Left", .unit = "Pixels"},
+    {.page = Page::Frame, .panel = Panel::Frame, .label = "Right", .control = Number, .group = "Frame", .key = "Solid Right", .unit = "Pixels"},
+    {.page = Page::Frame, .panel = Panel::Frame, .label = "Top", .control = Number, .group = "Frame", .key = "Solid Top", .unit = "Pixels"},
+    {.page = Page::Frame, .panel = Panel::Frame, .label = "Bottom", .control = Number, .group = "Frame", .key = "Solid Bottom", .unit = "Pixels"},
+    {.page = Page::Frame, .panel = Panel::Frame, .label = "Left Color", .control = Colour, .group = "Frame", .key = "Solid Left Color"},
+    {.page = Page::Frame, .panel = Panel::Frame, .label = "Right Color", .control = Colour, .group = "Frame", .key = "Solid Right Color"},
+    {.page = Page::Frame, .panel = Panel::Frame, .label = "Top Color", .control = Colour, .group = "Frame", .key = "Solid Top Color"},
+    {.page = Page::Frame, .panel = Panel::Frame, .label = "Bottom Color", .control = Colour, .group = "Frame", .key = "Solid Bottom Color"},
+    {.page = Page::Frame, .panel = Panel::Frame, .label = "Opacity", .control = Slider, .group = "Frame", .key = "Solid Opacity"},
+
+    {.page = Page::Watermark, .label = "Watermark Type", .control = List, .group = "Watermark", .key = "Do Watermark"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Text", .control = Text, .group = "Watermark", .key = "Text"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Font", .control = Font, .group = "Watermark", .key = "Font", .historyKey = "Fonts"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Font Size", .control = Number, .group = "Watermark", .key = "Font Size", .unit = "Points"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Font Leading", .control = Number, .group = "Watermark", .key = "Font Leading", .unit = "Pixels"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Font Color", .control = History, .group = "Watermark", .key = "Font Color", .historyKey = "Font Colors"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Font Style", .control = List, .group = "Watermark", .key = "Font Style"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Font Effect", .control = List, .group = "Watermark", .key = "Font Effect"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Antialiasing", .control = Check, .group = "Watermark", .key = "Text Antialiasing"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Text Alignment", .control = List, .group = "Watermark", .key = "Text Alignment"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Text Padding", .control = Number, .group = "Watermark", .key = "Text Padding", .unit = "Pixels"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Text Opacity", .control = Slider, .group = "Watermark", .key = "Text Opacity"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Background Color", .control = History, .group = "Watermark", .key = "Back Color", .historyKey = "Back Colors"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Background Opacity", .control = Slider, .group = "Watermark", .key = "Back Opacity"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Boundary", .control = List, .group = "Watermark", .key = "Text Boundary"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Position", .control = List, .group = "Watermark", .key = "Text Position"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "X-Offset", .control = Number, .group = "Watermark", .key = "Text X Offset", .unit = "Pixels"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Y-Offset", .control = Number, .group = "Watermark", .key = "Text Y Offset", .unit = "Pixels"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Rotation Angle", .control = Slider, .group = "Watermark", .key = "Text Rotation"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Size", .control = List, .group = "Watermark", .key = "Text Size"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Scale", .control = Slider, .group = "Watermark", .key = "Text Scale", .shownWhen = kTextScaled},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Image", .control = Image, .group = "Watermark", .key = "Image"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Image Greyscale", .control = Check, .group = "Watermark", .key = "Image Greyscale"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Opacity", .control = Slider, .group = "Watermark", .key = "Image Opacity"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Boundary", .control = List, .group = "Watermark", .key = "Image Boundary"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Position", .control = List, .group = "Watermark", .key = "Image Position"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "X-Offset", .control = Number, .group = "Watermark", .key = "Image X Offset", .unit = "Pixels"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Y-Offset", .control = Number, .group = "Watermark", .key = "Image Y Offset", .unit = "Pixels"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Rotation Angle", .control = Slider, .group = "Watermark", .key = "Image Rotation"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Size", .control = List, .group = "Watermark", .key = "Image Size"},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Scale", .control = Slider, .group = "Watermark", .key = "Image Scale", .shownWhen = kImageScaled},
+
+    {.page = Page::Advanced, .label = "Filename Mask", .control = Text, .group = "Advanced", .key = "Filename Mask"},
+    {.page = Page::Advanced, .label = "File Timestamp", .control = List, .group = "Advanced", .key = "File Timestamp"},
+    {.page = Page::Advanced, .label = "Custom Timestamp", .control = Date, .group = "Advanced", .key = "Custom Timestamp", .enabledWhen = kCustomTime},
+    {.page = Page::Advanced, .label = "Out Folders History", .control = List, .group = "Advanced", .key = "Out Folders History", .choices = kFolderHistory},
+    {.page = Page::Advanced, .label = "Out Folders Number", .control = Slider, .group = "Advanced", .key = "Out Folders Number"},
+    {.page = Page::Advanced, .label = "Keep Subfolders", .control = Check, .group = "Advanced", .key = "Keep Subfolders"},
 };
+// clang-format on
 
-void add(std::vector<Binding>& out, int page, Panel panel, sv format, sv group,
-         std::initializer_list<RowSpec> rows) {
-    for (const RowSpec& r : rows)
-        out.push_back(Binding{page, panel, format, r.label, r.control, group, r.key, r.choices, r.min, r.max,
-                              r.scale, r.unit, r.unitKey, r.historyKey, r.enabledWhen, r.shownWhen});
-}
-
-// The further rows of an output format's panel, after its Bits Per Pixel row.
-void addOutputRows(std::vector<Binding>& out, sv ext) {
-    const auto rows = [&](std::initializer_list<RowSpec> r) {
-        add(out, 3, Panel::OutputFormat, ext, "Output", r);
-    };
-    if (ext == "bmp")
-        rows({{"Compression", List, "BMP Compression", kBmpCompression},
-              {"Color Table", List, "BMP Color Table", kColorTable}});
-    else if (ext == "exr")
-        rows({{"Compression", List, "EXR Compression", kExrCompression}});
-    else if (ext == "jpg")
-        rows({{"Image Quality", Slider, "JPG Quality", {}, 1, 100},
-              {"Chroma Subsampling", List, "JPG Chroma", kChroma},
-              {"Save As", List, "JPG Save As", kSaveAs}});
-    else if (ext == "png")
-        rows({{"Compression", List, "PNG Compression", kPngCompression},
-              {"Interlaced", Check, "PNG Interlaced"}});
-    else if (ext == "tga")
-        rows({{"Compression", List, "TGA Compression", kBmpCompression}});
-    else if (ext == "tiff")
-        rows({{"Compression", List, "TIFF Compression", kTiffCompression},
-              {"Color Model", List, "TIFF Color Model", kColorModel}});
-}
-
+// The rows of kRows with, after the output format list, each output format's panel: its Bits
+// Per Pixel row, then the format's rows of kRows.
 std::vector<Binding> buildBindings() {
-    std::vector<Binding> b;
-    const auto page = [&](int p, sv group, std::initializer_list<RowSpec> rows) {
-        add(b, p, Panel::Page, {}, group, rows);
-    };
-
-    page(0, "General",
-         {{"Language", Language, "Language"},
-          {"Check for Updates", List, "Update Range", kUpdateRanges},
-          {"Save window position", Check, "Save Window Position"}});
-    page(1, "Interface", {{"UI Theme", Theme, "UI Theme"}, {"UI Size", List, "UI Size", kIconSizes}});
-
-    page(2, "Input", {{"Input Format", InputFormat, "Format"}});
-    add(b, 2, Panel::InputFormat, "dds", "Input", {{"Load As", List, "DDS Load As", kDdsLoadAs}});
-    add(b, 2, Panel::InputFormat, "gif", "Input",
-        {{"Frame Loading", List, "GIF Frame Loading", kFrameLoading}});
-    add(b, 2, Panel::InputFormat, "ico", "Input",
-        {{"Frame Loading", List, "ICO Frame Loading", kFrameLoading}});
-    const When rawSize{"Input", "RAW Load As", bit(1) | bit(2)};
-    const When rawTone{"Input", "RAW Load As", bit(4) | bit(5)};
-    add(b, 2, Panel::InputFormat, "raw", "Input",
-        {{"Load As", List, "RAW Load As", kRawLoadAs},
-         {"Header Size", Number, "RAW Header Size", {}, 0, 0, Scale::Plain, "Bytes", {}, {}, rawSize},
-         {"Image Width", Number, "RAW Image Width", {}, 0, 0, Scale::Plain, "Pixels", {}, {}, rawSize},
-         {"Image Height", Number, "RAW Image Height", {}, 0, 0, Scale::Plain, "Pixels", {}, {}, rawSize},
-         {"Tone Mapping", List, "RAW Tone Mapping", kToneMapping, 0, 0, Scale::Plain, {}, {}, {}, rawTone}});
-    add(b, 2, Panel::InputFormat, "tiff", "Input",
-        {{"Frame Loading", List, "TIFF Frame Loading", kFrameLoading}});
-
-    page(3, "Output", {{"Output Format", OutputFormat, "Format"}});
-    for (const quorlin::OutputFormat& f : outputFormatTable()) {
-        const std::string key = toUpper(f.extension) + " BPP";
-        const FieldInfo* field = findField("Output", key);
-        add(b, 3, Panel::OutputFormat, f.extension, "Output", {{"Bits Per Pixel", Bpp, field->key}});
-        addOutputRows(b, f.extension);
+    std::vector<Binding> rows;
+    for (const Binding& row : kRows) {
+        if (row.panel == Panel::OutputFormat) continue;
+        rows.push_back(row);
+        if (row.control != OutputFormat) continue;
+        for (const quorlin::OutputFormat& f : outputFormatTable()) {
+            rows.push_back({.page = Page::Output,
+                            .panel = Panel::OutputFormat,
+                            .format = f.extension,
+                            .label = "Bits Per Pixel",
+                            .control = Bpp,
+                            .group = "Output",
+                            .key = fieldFor(f.bppSetting).key});
+            for (const Binding& own : kRows)
+                if (own.panel == Panel::OutputFormat && own.format == f.extension) rows.push_back(own);
+        }
     }
-
-    const When rotating{"Transform", "Do Image Rotation", bit(1)};
-    const When resizing{"Transform", "Do Image Resize", bit(1)};
-    page(
-        4, "Transform",
-        {{"Image Rotation", Check, "Do Image Rotation"},
-         {"Rotation Type",
-          List,
-          "Image Rotation Type",
-          kRotationTypes,
-          0,
-          0,
-          Scale::Plain,
-          {},
-          {},
-          {},
-          rotating},
-         {"Rotation Angle", Slider, "Image Rotation", {}, 0, 360, Scale::Plain, {}, {}, {}, rotating},
-         {"Background Color",
-          Colour,
-          "Image Rotation Back Color",
-          {},
-          0,
-          0,
-          Scale::Plain,
-          {},
-          {},
-          {},
-          rotating},
-         {"Image Resize", Check, "Do Image Resize"},
-         {"Image Width", Number, "Image Width", {}, 0, 0, Scale::Plain, {}, "Image Width Unit", {}, resizing},
-         {"Image Height",
-          Number,
-          "Image Height",
-          {},
-          0,
-          0,
-          Scale::Plain,
-          {},
-          "Image Height Unit",
-          {},
-          resizing},
-         {"Keep Aspect Ratio", Check, "Keep Aspect Ratio", {}, 0, 0, Scale::Plain, {}, {}, {}, resizing},
-         {"Resize Type", List, "Image Resize Type", kResizeTypes, 0, 0, Scale::Plain, {}, {}, {}, resizing},
-         {"Resize Algorithm",
-          List,
-          "Image Resize Algorithm",
-          kAlgorithms,
-          0,
-          0,
-          Scale::Plain,
-          {},
-          {},
-          {},
-          resizing},
-         {"Image Flip Horizontal", Check, "Do Image Flip Horizontal"},
-         {"Image Flip Vertical", Check, "Do Image Flip Vertical"}});
-
-    page(5, "Adjustment",
-         {{"Image Brightness", Slider, "Image Brightness", {}, -100, 100, Scale::Offset100},
-          {"Image Contrast", Slider, "Image Contrast", {}, -100, 100, Scale::Offset100},
-          {"Image Gamma", Slider, "Image Gamma", {}, 1, 999, Scale::Hundredths},
-          {"Image Invert", Check, "Image Invert"},
-          {"Image Greyscale", Check, "Do Image Greyscale"},
-          {"Image Threshold", Check, "Do Image Threshold"},
-          {"Threshold Level",
-           Slider,
-           "Image Threshold",
-           {},
-           0,
-           255,
-           Scale::Plain,
-           {},
-           {},
-           {},
-           {"Adjustment", "Do Image Threshold", bit(1)}}});
-
-    page(6, "Frame", {{"Frame Type", List, "Do Frame", kFrameTypes}});
-    add(b, 6, Panel::Frame, {}, "Frame",
-        {{"Left", Number, "Solid Left", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Right", Number, "Solid Right", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Top", Number, "Solid Top", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Bottom", Number, "Solid Bottom", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Left Color", Colour, "Solid Left Color"},
-         {"Right Color", Colour, "Solid Right Color"},
-         {"Top Color", Colour, "Solid Top Color"},
-         {"Bottom Color", Colour, "Solid Bottom Color"},
-         {"Opacity", Slider, "Solid Opacity", {}, 1, 255}});
-
-    page(7, "Watermark", {{"Watermark Type", List, "Do Watermark", kWatermarkTypes}});
-    add(b, 7, Panel::WatermarkText, {}, "Watermark",
-        {{"Text", Text, "Text"},
-         {"Font", Font, "Font", {}, 0, 0, Scale::Plain, {}, {}, "Fonts"},
-         {"Font Size", Number, "Font Size", {}, 0, 0, Scale::Plain, "Points"},
-         {"Font Leading", Number, "Font Leading", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Font Color", History, "Font Color", {}, 0, 0, Scale::Plain, {}, {}, "Font Colors"},
-         {"Font Style", List, "Font Style", kFontStyles},
-         {"Font Effect", List, "Font Effect", kFontEffects},
-         {"Antialiasing", Check, "Text Antialiasing"},
-         {"Text Alignment", List, "Text Alignment", kAlignments},
-         {"Text Padding", Number, "Text Padding", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Text Opacity", Slider, "Text Opacity", {}, 1, 255},
-         {"Background Color", History, "Back Color", {}, 0, 0, Scale::Plain, {}, {}, "Back Colors"},
-         {"Background Opacity", Slider, "Back Opacity", {}, 1, 255},
-         {"Boundary", List, "Text Boundary", kBoundaries},
-         {"Position", List, "Text Position", kPositions},
-         {"X-Offset", Number, "Text X Offset", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Y-Offset", Number, "Text Y Offset", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Rotation Angle", Slider, "Text Rotation", {}, 0, 360},
-         {"Size", List, "Text Size", kSizes},
-         {"Scale",
-          Slider,
-          "Text Scale",
-          {},
-          1,
-          200,
-          Scale::Plain,
-          {},
-          {},
-          {},
-          {},
-          {"Watermark", "Text Size", bit(1)}}});
-    add(b, 7, Panel::WatermarkImage, {}, "Watermark",
-        {{"Image", Image, "Image"},
-         {"Image Greyscale", Check, "Image Greyscale"},
-         {"Opacity", Slider, "Image Opacity", {}, 1, 255},
-         {"Boundary", List, "Image Boundary", kBoundaries},
-         {"Position", List, "Image Position", kPositions},
-         {"X-Offset", Number, "Image X Offset", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Y-Offset", Number, "Image Y Offset", {}, 0, 0, Scale::Plain, "Pixels"},
-         {"Rotation Angle", Slider, "Image Rotation", {}, 0, 360},
-         {"Size", List, "Image Size", kSizes},
-         {"Scale",
-          Slider,
-          "Image Scale",
-          {},
-          1,
-          200,
-          Scale::Plain,
-          {},
-          {},
-          {},
-          {},
-          {"Watermark", "Image Size", bit(1)}}});
-
-    page(8, "Advanced",
-         {{"Filename Mask", Text, "Filename Mask"},
-          {"File Timestamp", List, "File Timestamp", kTimestamps},
-          {"Custom Timestamp",
-           Date,
-           "Custom Timestamp",
-           {},
-           0,
-           0,
-           Scale::Plain,
-           {},
-           {},
-           {},
-           {"Advanced", "File Timestamp", bit(2)}},
-          {"Out Folders History", List, "Out Folders History", kFolderHistory},
-          {"Out Folders Number", Slider, "Out Folders Number", {}, 1, 50},
-          {"Keep Subfolders", Check, "Keep Subfolders"}});
-    return b;
+    return rows;
 }
 
 const FieldInfo& field(sv group, sv key) {
@@ -307,20 +194,40 @@ const FieldInfo& field(sv group, sv key) {
     return f != nullptr ? *f : none;
 }
 
+std::vector<sv> windowTexts(KeywordSet set, sv format) {
+    std::vector<sv> texts;
+    for (const Keyword* k : windowKeywords(set, format))
+        texts.push_back(k->windowText);
+    return texts;
+}
+
 } // namespace
 
-std::span<const std::string_view> pageNames() { return kPages; }
+std::span<const PageInfo> pages() { return kPages; }
+
+const PageInfo& pageInfo(Page page) { return kPages[static_cast<std::size_t>(page)]; }
+
+const PanelInfo& panelInfo(Panel panel) { return kPanels[static_cast<std::size_t>(panel)]; }
 
 std::span<const Binding> bindings() {
     static const std::vector<Binding> rows = buildBindings();
     return rows;
 }
 
-std::span<const std::string_view> resizeUnits() { return kUnits; }
-
 const FieldInfo& fieldOf(const Binding& b) { return field(b.group, b.key); }
 const FieldInfo& unitFieldOf(const Binding& b) { return field(b.group, b.unitKey); }
 const FieldInfo& historyFieldOf(const Binding& b) { return field(b.group, b.historyKey); }
+
+std::vector<std::string_view> listEntries(const Binding& b) {
+    const KeywordSet set = fieldOf(b).keywords;
+    if (set != KeywordSet::None) return windowTexts(set, b.format);
+    return {b.choices.begin(), b.choices.end()};
+}
+
+std::vector<std::string_view> unitEntries(const Binding& b) {
+    if (b.unitKey.empty()) return {b.unit};
+    return windowTexts(unitFieldOf(b).keywords, {});
+}
 
 bool holds(const When& w, int value) {
     if (w.key.empty()) return true;
@@ -345,8 +252,9 @@ double valueFromTrack(Scale scale, int track) {
     return track;
 }
 
-int trackMin(const Binding& b) { return b.scale == Scale::Offset100 ? b.min + 100 : b.min; }
-int trackMax(const Binding& b) { return b.scale == Scale::Offset100 ? b.max + 100 : b.max; }
+Range sliderRange(const Binding& b) { return fieldOf(b).range.value_or(Range{}); }
+int trackMin(const Binding& b) { return trackFromValue(b.scale, sliderRange(b).min); }
+int trackMax(const Binding& b) { return trackFromValue(b.scale, sliderRange(b).max); }
 
 std::optional<int> gammaHundredths(std::string_view text) {
     const std::string t(trimBlanks(text));
@@ -354,8 +262,10 @@ std::optional<int> gammaHundredths(std::string_view text) {
     char* end = nullptr;
     const double value = std::strtod(t.c_str(), &end);
     if (end == t.c_str() || !std::isfinite(value)) return std::nullopt;
-    const double hundredths = std::round(value * 100);
-    return static_cast<int>(std::clamp(hundredths, 1.0, 999.0));
+    const Range range = fieldFor(&Settings::gamma).range.value_or(Range{});
+    const int hundredths = static_cast<int>(std::clamp(std::round(value * 100), -2e9, 2e9));
+    return std::clamp(hundredths, trackFromValue(Scale::Hundredths, range.min),
+                      trackFromValue(Scale::Hundredths, range.max));
 }
 
 std::int64_t numberFromText(std::string_view text) {

@@ -1,6 +1,7 @@
-// What the Preferences window shows, as data: one row per control, in page and row order, saying
-// which setting of the settings table the row edits, with which kind of control, range, scaling
-// and entries, and when the row is enabled or shown. The window builds, loads and stores its
+// What the Preferences window shows, as data: its pages and panels, and one row per control, in
+// page and row order, saying which setting of the settings table the row edits, with which kind
+// of control and scaling, and when the row is enabled or shown. Ranges and list entries come
+// from the settings table and its keyword sets. The window builds, loads and stores its
 // controls by walking this table; the small conversions between setting values and control
 // values live here too, so they can be checked without a window. Nothing here fails.
 #pragma once
@@ -20,11 +21,34 @@ struct ThemePack;
 
 namespace prefs {
 
+// The pages, in the order the page list shows them.
+enum class Page : std::uint8_t {
+    General,
+    Interface,
+    Input,
+    Output,
+    Transform,
+    Adjustment,
+    Frame,
+    Watermark,
+    Advanced,
+};
+inline constexpr int kPageCount = 9;
+
+struct PageInfo {
+    Page page;
+    std::string_view title; // text key of its list entry and header
+    int scrollHeight = 0;   // the height of its rows when the page scrolls; 0 when it does not
+};
+// One row per page, in Page order.
+std::span<const PageInfo> pages();
+const PageInfo& pageInfo(Page page);
+
 enum class Control : std::uint8_t {
     Check,        // check box: 1 or 0
-    List,         // drop-down list of text keys: the chosen index
+    List,         // drop-down list: the chosen index (the setting's keyword entries, or choices)
     Number,       // digits edit with a unit list (one fixed unit, or a unit setting)
-    Slider,       // track bar and spin box in step
+    Slider,       // track bar and spin box in step, over the setting's range
     Colour,       // swatch button and read-only hexadecimal edit
     History,      // drop-down list of colours from a history setting, and "..."
     Font,         // drop-down list of font names from "Fonts", and "..."
@@ -47,7 +71,7 @@ enum class Scale : std::uint8_t {
 
 // Where a row lives: on its page, or on one of the panels below a page's first row.
 enum class Panel : std::uint8_t {
-    Page,
+    None,         // on the page itself
     InputFormat,  // one panel per input format with loading options (Binding::format)
     OutputFormat, // one panel per output format (Binding::format)
     Frame,
@@ -63,17 +87,23 @@ struct When {
     std::uint32_t mask = 0;
 };
 
-struct Binding {
-    int page;
+struct PanelInfo {
     Panel panel;
-    std::string_view format; // the panel's format extension ("jpg", "raw") for format panels
-    std::string_view label;  // text key in group "Preferences"
+    int scrollHeight = 0;        // the height of its rows when the panel scrolls; 0 when not
+    When shownWhen{};            // a fixed panel: the control that shows it
+    std::string_view formatOf{}; // a format panel: the group whose Format list picks the one shown
+};
+const PanelInfo& panelInfo(Panel panel);
+
+struct Binding {
+    Page page;
+    Panel panel = Panel::None;
+    std::string_view format{}; // the panel's format extension ("jpg", "raw") for format panels
+    std::string_view label;    // text key in group "Preferences"
     Control control;
     std::string_view group; // the setting edited
     std::string_view key;
-    std::span<const std::string_view> choices{}; // List: the entries' text keys
-    int min = 0;                                 // Slider: the spin box's range
-    int max = 0;
+    std::span<const std::string_view> choices{}; // List of a setting without keywords: text keys
     Scale scale = Scale::Plain;
     std::string_view unit{};       // Number: the unit's text key; or, with unitKey, none
     std::string_view unitKey{};    // Number: the setting its unit list stores (same group)
@@ -82,12 +112,7 @@ struct Binding {
     When shownWhen{};
 };
 
-inline constexpr int kPageCount = 9;
-// The page names, which are also their text keys.
-std::span<const std::string_view> pageNames();
 std::span<const Binding> bindings();
-// The unit entries of the Image Width and Image Height rows.
-std::span<const std::string_view> resizeUnits();
 
 // The field of the settings table a row (or its unit or history) stands for; never null for a
 // row of the table.
@@ -95,17 +120,25 @@ const FieldInfo& fieldOf(const Binding& b);
 const FieldInfo& unitFieldOf(const Binding& b);
 const FieldInfo& historyFieldOf(const Binding& b);
 
+// The text keys of a List row's entries, entry i standing for value i: the window entries of
+// the setting's keyword set (for a shared set, the row format's slice), or the row's choices.
+std::vector<std::string_view> listEntries(const Binding& b);
+// The text keys of a Number row's unit list: its unit setting's keyword entries, or its unit.
+std::vector<std::string_view> unitEntries(const Binding& b);
+
 // Whether a condition holds for a control value; an empty condition always holds.
 bool holds(const When& w, int value);
 
-// Sliders: the track bar position and the spin box value for a setting value, and back.
+// Sliders: the spin box's range is the setting's range in the settings table.
+Range sliderRange(const Binding& b);
+// The track bar position and the spin box value for a setting value, and back.
 int trackFromValue(Scale scale, double value);
 double valueFromTrack(Scale scale, int track);
 int trackMin(const Binding& b);
 int trackMax(const Binding& b);
 
 // Gamma text typed into the spin box: read as a decimal number, times 100, rounded, limited to
-// 1..999. Nothing when the text holds no number.
+// the gamma setting's range in hundredths. Nothing when the text holds no number.
 std::optional<int> gammaHundredths(std::string_view text);
 
 // Number edits: the value of the text (optional minus sign, then digits; anything after the

@@ -1,0 +1,134 @@
+// The Preferences window against the settings table: sliders and spin boxes span their setting's
+// range, lists show their setting's keyword entries with entry i standing for value i, and the
+// pages scroll as their table says.
+#include "gui/prefs/preferences.h"
+#include "gui/prefs/preferences_bindings.h"
+#include "gui/prefs/preferences_controls.h"
+#include "settings/keywords.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quorlin::gui {
+namespace {
+
+class PrefsTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetToDefaults(live, false);
+        texts.load();
+    }
+    PreferencesContext context() { return PreferencesContext{live, texts}; }
+
+    static std::string rowName(const prefs::Binding& b) {
+        return std::string(b.group) + "/" + std::string(b.key) + " (" + std::string(b.format) + ")";
+    }
+
+    Settings live;
+    TextTable texts;
+};
+
+TEST_F(PrefsTable, SlidersAndSpinBoxesSpanTheSettingsRange) {
+    PreferencesDialog d(nullptr, context());
+    int sliders = 0;
+    for (const prefs::Binding& b : prefs::bindings()) {
+        if (b.control != prefs::Control::Slider) continue;
+        ++sliders;
+        const FieldInfo& f = prefs::fieldOf(b);
+        ASSERT_TRUE(f.range.has_value()) << rowName(b);
+        const QString name = QString::fromStdString(std::string(b.group) + "/" + std::string(b.key));
+        auto* slider = d.findChild<QSlider*>(name);
+        ASSERT_NE(slider, nullptr) << rowName(b);
+        EXPECT_EQ(slider->minimum(), prefs::trackFromValue(b.scale, f.range->min)) << rowName(b);
+        EXPECT_EQ(slider->maximum(), prefs::trackFromValue(b.scale, f.range->max)) << rowName(b);
+        if (auto* spin = d.findChild<QSpinBox*>(name + "#spin")) {
+            EXPECT_EQ(spin->minimum(), f.range->min) << rowName(b);
+            EXPECT_EQ(spin->maximum(), f.range->max) << rowName(b);
+        } else {
+            auto* real = d.findChild<QDoubleSpinBox*>(name + "#spin");
+            ASSERT_NE(real, nullptr) << rowName(b);
+            EXPECT_DOUBLE_EQ(real->minimum(), f.range->min) << rowName(b);
+            EXPECT_DOUBLE_EQ(real->maximum(), f.range->max) << rowName(b);
+        }
+    }
+    EXPECT_GT(sliders, 10);
+}
+
+// Words of the console the window does not offer.
+bool consoleOnly(const Keyword& k) { return k.word == "LAB"; }
+
+// Whether a word of a shared set belongs to a format's slice ("bmp tga" holds "tga").
+bool inSlice(const Keyword& k, std::string_view format) {
+    if (k.formats.empty()) return true;
+    const std::string padded = " " + std::string(k.formats) + " ";
+    return padded.find(" " + std::string(format) + " ") != std::string::npos;
+}
+
+TEST_F(PrefsTable, KeywordListsHaveOneEntryPerKeywordAtItsValue) {
+    PreferencesDialog d(nullptr, context());
+    int lists = 0;
+    for (const prefs::Binding& b : prefs::bindings()) {
+        const bool list = b.control == prefs::Control::List;
+        const bool unit = b.control == prefs::Control::Number && !b.unitKey.empty();
+        if (!list && !unit) continue;
+        const FieldInfo& f = list ? prefs::fieldOf(b) : prefs::unitFieldOf(b);
+        if (f.keywords == KeywordSet::None) {
+            EXPECT_FALSE(b.choices.empty()) << rowName(b) << ": a list without keywords lists its choices";
+            continue;
+        }
+        ++lists;
+        EXPECT_TRUE(b.choices.empty()) << rowName(b) << ": the keyword set gives the entries";
+        const auto entries = windowKeywords(f.keywords, b.format);
+        std::size_t offered = 0;
+        for (const Keyword& k : keywordRows(f.keywords))
+            if (!consoleOnly(k) && inSlice(k, b.format)) ++offered;
+        EXPECT_EQ(entries.size(), offered) << rowName(b);
+
+        const QString name =
+            QString::fromStdString(std::string(b.group) + "/" + std::string(b.key)) + (unit ? "#unit" : "");
+        auto* box = d.findChild<QComboBox*>(name);
+        ASSERT_NE(box, nullptr) << rowName(b);
+        ASSERT_EQ(box->count(), static_cast<int>(entries.size())) << rowName(b);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i]->value, static_cast<int>(i)) << rowName(b) << " " << entries[i]->word;
+            EXPECT_EQ(box->itemText(static_cast<int>(i)).toStdString(),
+                      texts.lookup("Preferences", entries[i]->windowText))
+                << rowName(b);
+        }
+    }
+    EXPECT_GT(lists, 20);
+}
+
+TEST_F(PrefsTable, PagesScrollAsTheirTableSays) {
+    PreferencesDialog d(nullptr, context());
+    ASSERT_EQ(prefs::pages().size(), static_cast<std::size_t>(prefs::kPageCount));
+    for (const prefs::PageInfo& p : prefs::pages()) {
+        EXPECT_EQ(&prefs::pageInfo(p.page), &p) << p.title;
+        auto* outer = d.findChild<QWidget*>(QStringLiteral("panel:%1:0:").arg(static_cast<int>(p.page)));
+        ASSERT_NE(outer, nullptr) << p.title;
+        EXPECT_EQ(qobject_cast<QScrollArea*>(outer) != nullptr, p.scrollHeight > 0) << p.title;
+    }
+    EXPECT_GT(prefs::pageInfo(prefs::Page::Transform).scrollHeight, 0);
+}
+
+TEST(PrefsBinders, EveryKindHasItsFunctionsAndAChooserWhereItHasAButton) {
+    using prefs::Control;
+    for (int i = 0; i <= static_cast<int>(Control::OutputFormat); ++i) {
+        const prefs::Binder& binder = prefs::binderFor(static_cast<Control>(i));
+        EXPECT_EQ(binder.kind, static_cast<Control>(i));
+        EXPECT_TRUE(binder.build != nullptr && binder.load != nullptr && binder.store != nullptr) << i;
+        EXPECT_GT(binder.main.width, 0) << i;
+    }
+    for (Control c : {Control::Colour, Control::History, Control::Font, Control::Image})
+        EXPECT_NE(prefs::binderFor(c).choose, nullptr) << static_cast<int>(c);
+}
+
+} // namespace
+} // namespace quorlin::gui
