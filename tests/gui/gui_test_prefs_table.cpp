@@ -25,13 +25,14 @@ protected:
         resetToDefaults(live, false);
         texts.load();
     }
-    PreferencesContext context() { return PreferencesContext{live, texts}; }
+    PreferencesContext context() { return PreferencesContext({live, run, texts}); }
 
     static std::string rowName(const prefs::Binding& b) {
         return std::string(b.group) + "/" + std::string(b.key) + " (" + std::string(b.format) + ")";
     }
 
     Settings live;
+    RunState run;
     TextTable texts;
 };
 
