@@ -43,10 +43,10 @@ protected:
         PreferencesContext ctx({live, run, texts});
         ctx.themes = themes;
         ctx.configPath = config();
-        ctx.choosers.colour = [this](QWidget*, QColor) { return nextColour; };
-        ctx.choosers.font = [this](QWidget*, QFont) { return nextFont; };
-        ctx.choosers.file = [this](QWidget*, const QString&, const QString&, const QString&) {
-            return nextFile;
+        ctx.choosers.chooseColour = [this](QWidget*, QColor) { return nextColour; };
+        ctx.choosers.chooseFont = [this](QWidget*, QFont) { return nextFont; };
+        ctx.choosers.chooseFile = [this](QWidget*, const QString&, const QString&, const QString&) {
+            return nextFile.value_or(QString());
         };
         return ctx;
     }

@@ -489,6 +489,7 @@ void MainWindow::openPreferencesAt(int page) {
     PreferencesContext prefs(ctx_);
     prefs.themes = scanThemes(themeFolders());
     prefs.configPath = configFile_;
+    prefs.choosers = desktop_;
     // The preview shows the first selected row, else the first row, else its own sample.
     const std::vector<int> rows = selectedRows();
     const auto& paths = model_->paths();

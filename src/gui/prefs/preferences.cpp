@@ -6,10 +6,7 @@
 #include "quorlin_config.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -83,28 +80,6 @@ Container newContainer(QWidget* parent, const QRect& geometry, int scrollHeight)
 
 bool rowOffered(const prefs::Binding& b) {
     return QUORLIN_UPDATE_CHECK != 0 || !(b.group == "General" && b.key == "Update Range");
-}
-
-PreferencesChoosers standardChoosers() {
-    PreferencesChoosers c;
-    c.colour = [](QWidget* parent, QColor initial) -> std::optional<QColor> {
-        const QColor chosen = QColorDialog::getColor(initial, parent);
-        if (!chosen.isValid()) return std::nullopt;
-        return chosen;
-    };
-    c.font = [](QWidget* parent, QFont initial) -> std::optional<QFont> {
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, initial, parent);
-        if (!ok) return std::nullopt;
-        return chosen;
-    };
-    c.file = [](QWidget* parent, const QString& title, const QString& start,
-                const QString& filters) -> std::optional<QString> {
-        const QString chosen = QFileDialog::getOpenFileName(parent, title, start, filters);
-        if (chosen.isEmpty()) return std::nullopt;
-        return chosen;
-    };
-    return c;
 }
 
 struct PreferencesDialog::Impl {

@@ -7,19 +7,17 @@
 // once. A failed save is reported in the result, never thrown.
 #pragma once
 
+#include "gui/dialogs/desktop.h"
 #include "gui/prefs/preferences_bindings.h"
 #include "gui/prefs/preview.h"
 #include "run/session.h"
 #include "theme/theme.h"
 
-#include <QColor>
 #include <QDialog>
-#include <QFont>
 #include <QIcon>
 #include <QString>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -40,17 +38,6 @@ struct PreferencesResult {
     bool saved = false; // config.ini was written
 };
 
-// The requesters the "..." and colour buttons open; nothing when cancelled. Tests replace them.
-struct PreferencesChoosers {
-    std::function<std::optional<QColor>(QWidget* parent, QColor initial)> colour;
-    std::function<std::optional<QFont>(QWidget* parent, QFont initial)> font;
-    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& start,
-                                         const QString& filters)>
-        file;
-};
-// QColorDialog, QFontDialog and QFileDialog.
-PreferencesChoosers standardChoosers();
-
 // The session's settings are the program's record: OK and Defaults write it.
 struct PreferencesContext : Session {
     explicit PreferencesContext(const Session& session) : Session(session) {}
@@ -61,7 +48,7 @@ struct PreferencesContext : Session {
     int startPage = 0;                // 0 General ... 3 Output ... 8 Advanced
     QIcon formatIcon;                 // the "New" menu icon of the format lists' entries
     DesktopSize desktop;              // Defaults centres the main window's default position on it
-    PreferencesChoosers choosers = standardChoosers();
+    Desktop choosers = systemDesktop(); // what the "..." and colour buttons open
 };
 
 class PreferencesDialog : public QDialog {

@@ -420,7 +420,7 @@ void addToHistory(const Row& r, ControlContext& ctx, const std::string& entry) {
 
 void chooseColour(Row& r, ControlContext& ctx) {
     const Rgb old = colourFromText(str(r.hex->text()));
-    const std::optional<QColor> chosen = ctx.choosers.colour(ctx.window, QColor(old.r, old.g, old.b));
+    const std::optional<QColor> chosen = ctx.choosers.chooseColour(ctx.window, QColor(old.r, old.g, old.b));
     if (!chosen) return;
     const Rgb c = rgbOf(*chosen);
     if (c == old) return;
@@ -431,7 +431,7 @@ void chooseColour(Row& r, ControlContext& ctx) {
 void chooseHistoryColour(Row& r, ControlContext& ctx) {
     QComboBox* list = listOf(r);
     const Rgb old = colourFromText(str(list->currentData().toString()));
-    const std::optional<QColor> chosen = ctx.choosers.colour(ctx.window, QColor(old.r, old.g, old.b));
+    const std::optional<QColor> chosen = ctx.choosers.chooseColour(ctx.window, QColor(old.r, old.g, old.b));
     if (!chosen) return;
     const Rgb c = rgbOf(*chosen);
     const QString hex = qs(colourText(c));
@@ -450,7 +450,7 @@ void chooseFont(Row& r, ControlContext& ctx) {
     QFont initial(list->currentText());
     const std::int64_t points = numberFromText(str(sizeEdit->text()));
     if (points > 0 && points < 1000) initial.setPointSize(static_cast<int>(points));
-    const std::optional<QFont> chosen = ctx.choosers.font(ctx.window, initial);
+    const std::optional<QFont> chosen = ctx.choosers.chooseFont(ctx.window, initial);
     if (!chosen) return;
     const QString name = chosen->family().remove(',');
     if (name.isEmpty()) return;
@@ -472,9 +472,9 @@ void chooseImage(Row& r, ControlContext& ctx) {
                             " " + patterns[2] + ");;JPEG File (" + patterns[0] +
                             ");;Portable Network Graphics (" + patterns[1] + ");;Windows or OS/2 Bitmap (" +
                             patterns[2] + ");;" + ctx.dialogText("All Files") + " (*)";
-    const std::optional<QString> chosen = ctx.choosers.file(
+    const QString chosen = ctx.choosers.chooseFile(
         ctx.window, ctx.dialogText("Select Watermark Image"), edit->text().trimmed(), filters);
-    if (chosen) edit->setText(*chosen);
+    if (!chosen.isEmpty()) edit->setText(chosen);
 }
 
 constexpr Box kWide{170, 0, 240, 20};     // check boxes and edits

@@ -4,6 +4,7 @@
 // window itself only walks the rows; nothing here fails.
 #pragma once
 
+#include "gui/dialogs/desktop.h"
 #include "gui/prefs/preferences_bindings.h"
 #include "i18n/texts.h"
 #include "settings/settings.h"
@@ -69,7 +70,7 @@ struct ControlContext {
     Settings& record; // the program's record: colour and font history additions go here too
     const std::vector<ThemePack>& themes;
     const QIcon& formatIcon;
-    const PreferencesChoosers& choosers;
+    const Desktop& choosers;
     QWidget* window;               // the choosers' parent and the receiver of changes
     std::function<void()> changed; // a control changed its value
     std::function<Row*(std::string_view group, std::string_view key)> find; // another row
