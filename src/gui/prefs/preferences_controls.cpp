@@ -472,8 +472,8 @@ void chooseImage(Row& r, ControlContext& ctx) {
                             " " + patterns[2] + ");;JPEG File (" + patterns[0] +
                             ");;Portable Network Graphics (" + patterns[1] + ");;Windows or OS/2 Bitmap (" +
                             patterns[2] + ");;" + ctx.dialogText("All Files") + " (*)";
-    const QString chosen = ctx.choosers.chooseFile(
-        ctx.window, ctx.dialogText("Select Watermark Image"), edit->text().trimmed(), filters);
+    const QString chosen = ctx.choosers.chooseFile(ctx.window, ctx.dialogText("Select Watermark Image"),
+                                                   edit->text().trimmed(), filters);
     if (!chosen.isEmpty()) edit->setText(chosen);
 }
 
