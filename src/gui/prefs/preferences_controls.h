@@ -27,8 +27,6 @@ class QWidget;
 
 namespace quorlin::gui {
 
-struct PreferencesChoosers;
-
 namespace prefs {
 
 // A widget's place in its row: left edge and top (from the row's top) and size, in
