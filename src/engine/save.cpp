@@ -25,6 +25,10 @@ struct Slot {
     char path[PATH_MAX]{};
 };
 std::array<Slot, 64> slots;
+// Threads between creating a temporary file and recording it. Such a thread blocks the signals,
+// but a signal sent to the process runs its handler on another thread, which must wait for the
+// record before it removes the files.
+std::atomic<int> recording{0};
 
 int remember(const std::string& path) {
     if (path.size() >= PATH_MAX) return -1;
@@ -45,6 +49,9 @@ void forget(int slot) {
 }
 
 extern "C" void removeTemporariesAndDie(int sig) {
+    while (recording.load(std::memory_order_acquire) > 0) {
+        // A few instructions on a thread that keeps running: mkostemp, then the slot.
+    }
     for (Slot& s : slots)
         if (s.active.load(std::memory_order_acquire)) ::unlink(s.path);
     ::signal(sig, SIG_DFL);
@@ -143,10 +150,14 @@ PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& o
     int fd = -1;
     {
         BlockInterrupts block;
+        recording.fetch_add(1, std::memory_order_acq_rel);
         fd = ::mkostemp(out.path_.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            out.pending_ = true;
+            out.slot_ = remember(out.path_);
+        }
+        recording.fetch_sub(1, std::memory_order_acq_rel);
         if (fd < 0) return out;
-        out.pending_ = true;
-        out.slot_ = remember(out.path_);
     }
     FILE* stream = ::fdopen(fd, "w+b");
     if (stream == nullptr) {

@@ -480,11 +480,11 @@ void MainWindow::sendFeedback() { desktop_.openUrl(supportMailUrl(displayTitle()
 
 void MainWindow::visitHomepage() { desktop_.openUrl(homePageUrl()); }
 
-void MainWindow::openPreferences() { openPreferencesAt(0); }
+void MainWindow::openPreferences() { openPreferencesAt(prefs::Page::General); }
 
-void MainWindow::openOutputFormatOptions() { openPreferencesAt(3); }
+void MainWindow::openOutputFormatOptions() { openPreferencesAt(prefs::Page::Output); }
 
-void MainWindow::openPreferencesAt(int page) {
+void MainWindow::openPreferencesAt(prefs::Page page) {
     drainAdmitted();
     PreferencesContext prefs(ctx_);
     prefs.themes = scanThemes(themeFolders());

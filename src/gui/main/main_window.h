@@ -117,7 +117,7 @@ private:
     void buildToolbars();
     void buildPanel();
     void applyLayout();
-    void openPreferencesAt(int page);
+    void openPreferencesAt(prefs::Page page);
     void reapplyImages();
     void fillFormatBox();
     void updateEditCommands();

@@ -288,7 +288,7 @@ PreferencesDialog::PreferencesDialog(QWidget* parent, PreferencesContext ctx)
     impl_->load();
     for (QWidget* page : impl_->pageWidgets)
         page->hide();
-    const int start = std::clamp(impl_->ctx.startPage, 0, prefs::kPageCount - 1);
+    const int start = std::clamp(static_cast<int>(impl_->ctx.startPage), 0, prefs::kPageCount - 1);
     impl_->pages->setCurrentRow(start);
     impl_->pages->setFocus();
 }

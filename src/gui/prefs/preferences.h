@@ -42,10 +42,10 @@ struct PreferencesResult {
 struct PreferencesContext : Session {
     explicit PreferencesContext(const Session& session) : Session(session) {}
 
-    std::vector<ThemePack> themes;      // as found by the theme scan, any order
-    std::filesystem::path configPath;   // config.ini
-    PreviewSource preview;              // the picture of the Preview window
-    int startPage = 0;                  // 0 General ... 3 Output ... 8 Advanced
+    std::vector<ThemePack> themes;    // as found by the theme scan, any order
+    std::filesystem::path configPath; // config.ini
+    PreviewSource preview;            // the picture of the Preview window
+    prefs::Page startPage = prefs::Page::General;
     QIcon formatIcon;                   // the "New" menu icon of the format lists' entries
     DesktopSize desktop;                // Defaults centres the main window's default position on it
     Desktop choosers = systemDesktop(); // what the "..." and colour buttons open
