@@ -63,13 +63,18 @@ int main(int argc, char** argv) {
         endProcess(runWindowModule(window));
     }
 
-    // Only the window face is single: a later start hands its paths over and ends silently.
+    // Only the window face is single: a later start hands its paths over and ends. When the
+    // window cannot be reached it says so: the paths would otherwise be lost without a word.
     InstanceLock lock;
-    if (!lock.held()) {
-        handToRunningWindow(addPaths);
-        endProcess(kExitOk);
+    if (lock.state() == InstanceLock::State::HeldElsewhere) {
+        if (handToRunningWindow(addPaths)) endProcess(kExitOk);
+        texts.load();
+        console.warn(programName() + ": " +
+                     fillMessage(texts.lookup("Msg", "Hand-over failed"), std::to_string(addPaths.size())));
+        endProcess(kExitError);
     }
     window.addPaths = std::move(addPaths);
-    window.socketPath = instanceSocketPath();
+    // Without the lock every start opens its own window, and none listens.
+    if (lock.held()) window.socketName = instanceSocketName();
     endProcess(runWindowModule(window));
 }

@@ -38,7 +38,7 @@ struct WindowHandles {
     Console* console;
     std::vector<std::string> addPaths; // window mode: paths to add as if dropped
     std::string folder;                // screenshot mode: where the pictures go
-    std::string socketPath;            // window mode: where later starts reach this window
+    std::string socketName;            // window mode: the abstract socket later starts reach this window by
     char* argv0;                       // the program's own path, for the application object
 };
 

@@ -15,18 +15,27 @@ public:
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
-    // False when another copy holds the lock or the lock file cannot be opened.
-    bool held() const { return fd_ >= 0; }
+    enum class State {
+        Held,          // this process is the window
+        HeldElsewhere, // another copy holds it: hand the paths over to that window
+        Unavailable,   // the lock file cannot be opened or locked: no single-instance check
+    };
+    State state() const { return state_; }
+    bool held() const { return state_ == State::Held; }
 
 private:
     int fd_ = -1;
+    State state_ = State::Unavailable;
 };
 
-// Where the running window listens for later starts: beside the lock file.
-std::string instanceSocketPath();
+// The name the running window listens under for later starts: an abstract socket (so no folder
+// can make the address too long) named after the user and the lock file, so every start that
+// meets the same lock reaches the same window.
+std::string instanceSocketName();
 
 // Asks the window that holds the lock to come to the front and add the paths (absolute ones)
-// as if they were dropped on it. False when no window answers within a few seconds.
+// as if they were dropped on it. False when no window of this user answers within a few
+// seconds or the paths could not all be sent.
 bool handToRunningWindow(const std::vector<std::string>& paths);
 
 // The executable's file name without its extension.

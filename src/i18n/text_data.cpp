@@ -30,6 +30,8 @@ constexpr TextEntry kMenuTexts[] = {
     {"Visit Homepage", "Visit the Program's Homepage"},
     {"Check For New Version", "Check For a New Version"},
     {"About", "About..."},
+    {"Menu Bar", "Menu Bar"},
+    {"Pop-up Menu", "Pop-up Menu"},
 };
 
 constexpr TextEntry kGeneralTexts[] = {
@@ -83,6 +85,8 @@ constexpr TextEntry kMsgTexts[] = {
     {"Invalid setting",
      "The setting \"%s1%\" holds a value that is not allowed: %s2%\r\n\r\nPlease, correct it in the "
      "Preferences and try again!"},
+    {"Hand-over failed", "The running window cannot be reached; %s1% path(s) given were not added."},
+    {"Ask new list", "The list holds %s1% files. Remove them all and start a new list?"},
 };
 
 constexpr TextEntry kDialogTexts[] = {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under Xvfb with openbox: start without arguments, hand files over with a
-# second start ("--add"), convert with F5 (when asked to), quit with Alt+X, then check the
-# outputs and the saved config.ini. Also screenshot mode's two files and the uninstall window.
+# second start ("--add"), convert with F5 (when asked to), quit with Alt+X (Ctrl+Q without a
+# mode), then check the outputs and the saved config.ini. The runtime folder is deeper than a
+# socket file's address allows, and a second start that reaches no window must say so. Also screenshot mode's two files and the uninstall window.
 # "prefs" first turns on a 90 degree rotation in the Preferences window, reached from the
 # keyboard through the menu bar, and checks that the converted picture is turned.
 # Skips (77) when Xvfb, openbox or xdotool (and python3 for "prefs") is missing.
@@ -28,7 +29,8 @@ fail() {
     exit 1
 }
 
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=$work/data HOME=$work/home
+deep=$work/runtime/$(printf 'r%.0s' $(seq 120))
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$deep XDG_DATA_HOME=$work/data HOME=$work/home
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
@@ -114,9 +116,11 @@ if [[ $mode == convert || $mode == prefs ]]; then
     if ! xdotool getactivewindow | grep -qx "$win"; then xdotool key Escape; sleep 0.5; fi
 fi
 
-timeout 10 xdotool windowactivate --sync "$win" key alt+x
+quit=alt+x
+[[ -z $mode ]] && quit=ctrl+q
+timeout 10 xdotool windowactivate --sync "$win" key $quit
 for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$first" 2>/dev/null && fail "Alt+X did not end the window"
+kill -0 "$first" 2>/dev/null && fail "$quit did not end the window"
 wait "$first" || fail "the window face ended with a non-zero status"
 
 config=$XDG_CONFIG_HOME/Velmoran/quorlin/config.ini
@@ -145,6 +149,19 @@ while at + 4 <= len(data) and data[at] == 0xFF:
 PY
     )
     [[ $size == "32 200 3" ]] || fail "c.jpg is '$size' (width, height, components), not 32 x 200 in colour"
+fi
+
+# A window that holds the lock but does not answer: "--add" says so and ends with 2.
+if command -v flock >/dev/null; then
+    flock -n "$XDG_RUNTIME_DIR/$title.lock" sleep 30 &
+    holder=$!
+    pids+=($holder)
+    sleep 0.3
+    status=0
+    timeout 20 "$binary" --add "$work/in/a.tga" 2>"$work/handover.err" || status=$?
+    [[ $status == 2 ]] || fail "a hand-over nobody answered ended with $status, not 2"
+    grep -q "cannot be reached" "$work/handover.err" || fail "a failed hand-over said nothing"
+    kill "$holder" 2>/dev/null || true
 fi
 
 # Screenshot mode writes the picture and its thumbnail.

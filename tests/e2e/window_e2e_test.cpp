@@ -1,6 +1,6 @@
 // The window face's ways in, through the real binary: no arguments (and arguments that name no
-// input) reach it, a second start ends silently, "-T" writes its two pictures, and console runs
-// never load the widget library.
+// input) reach it, a second start that reaches no window says so, "-T" writes its two pictures, and console
+// runs never load the widget library.
 #include "process.h"
 
 #include <FreeImage.h>
@@ -46,7 +46,7 @@ TEST_F(WindowFace, WithoutADisplayTheWindowSaysSoAndTouchesNoConfiguration) {
     EXPECT_FALSE(fs::exists(dir / "config" / "Velmoran"));
 }
 
-TEST_F(WindowFace, ASecondStartEndsSilentlyWithZero) {
+TEST_F(WindowFace, ASecondStartThatReachesNoWindowSaysSo) {
     // This process plays the running window: it holds the lock, and nobody listens.
     const fs::path lockFile = dir / "runtime" / "Velmoran Tarvelin 2.7.lock";
     const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
@@ -54,13 +54,20 @@ TEST_F(WindowFace, ASecondStartEndsSilentlyWithZero) {
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--add", "/tmp/a.tga"}}) {
         const Result r = runQuorlin(args, options);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "quorlin: The running window cannot be reached; " + std::to_string(args.size() / 2) +
+                             " path(s) given were not added.\n");
     }
     // Console runs never take the lock, so they work beside the window.
     EXPECT_EQ(runQuorlin({"--version"}, options).status, 0);
     ::close(fd);
+
+    // A lock that cannot be taken at all is no running window: the start opens its own.
+    options.env.front() = "XDG_RUNTIME_DIR=" + (dir / "missing").string();
+    const Result own = runQuorlin({"--add", "/tmp/a.tga"}, options);
+    EXPECT_EQ(own.status, 2);
+    EXPECT_EQ(fromUtf16le(own.out), "Error: No display to open the window on (DISPLAY is not set).\r\n");
 }
 
 struct Size {

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -212,12 +213,42 @@ TEST_F(WindowTest, FirstFileChoosesTheOutputFolder) {
     EXPECT_EQ(settings.recentOutFolders, (dir / "one").string() + "/");
     EXPECT_EQ(w.fileModel().paths(), (std::vector<std::string>{first, second}));
 
-    // New empties the list and the choice, and keeps the recent folders.
+    // New asks before it empties a list of more than one file: No keeps the list.
+    auto answer = [](QMessageBox::StandardButton choice, QString& asked, int tries = 300) {
+        answerModal(
+            [choice, &asked](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (box == nullptr) {
+                modal->close();
+                return;
+            }
+                asked = box->text();
+                box->button(choice)->click();
+            },
+            tries);
+    };
+    QString asked;
+    answer(QMessageBox::No, asked);
+    w.newList();
+    EXPECT_EQ(asked, QStringLiteral("The list holds 2 files. Remove them all and start a new list?"));
+    EXPECT_EQ(w.fileModel().rowCount(), 2);
+
+    // Yes empties the list and the choice, and keeps the recent folders.
+    answer(QMessageBox::Yes, asked);
     w.newList();
     EXPECT_EQ(w.fileModel().rowCount(), 0);
     EXPECT_TRUE(inputs.empty());
     EXPECT_TRUE(w.folderBox()->currentText().isEmpty());
     EXPECT_EQ(w.folderBox()->count(), 1);
+
+    // A single file goes without a question.
+    w.addPaths({QString::fromStdString(first)});
+    asked.clear();
+    answer(QMessageBox::No, asked, 0);
+    w.newList();
+    QTest::qWait(100);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(w.fileModel().rowCount(), 0);
 }
 
 TEST_F(WindowTest, DropAddsLocalFilesAndReportsOtherUrls) {

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 namespace quorlin::gui {
@@ -16,17 +18,28 @@ namespace {
 constexpr qsizetype kMaxHandOver = 16 * 1024 * 1024; // paths of one later start
 constexpr int kModalRetryMs = 300;
 
+bool peerIsThisUser(qintptr fd) {
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    return fd >= 0 && ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::getuid();
+}
+
 } // namespace
 
-InstanceListener::InstanceListener(const std::string& socketPath, MainWindow& window)
+InstanceListener::InstanceListener(const std::string& socketName, MainWindow& window)
     : server_(new QLocalServer(this)), window_(window) {
-    const QString path = QString::fromStdString(socketPath);
-    // The caller holds the single-instance lock, so a socket left there is from a dead copy.
-    QLocalServer::removeServer(path);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    server_->listen(path);
+    // An abstract socket: no file to leave behind, and no folder whose length could keep the
+    // address from fitting. It has no access rights, so each caller's user is checked instead.
+    server_->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    server_->listen(QString::fromStdString(socketName));
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            if (!peerIsThisUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             auto received = std::make_shared<QByteArray>();
             connect(socket, &QLocalSocket::readyRead, socket, [socket, received] {
                 received->append(socket->readAll());

@@ -12,12 +12,13 @@ namespace quorlin::gui {
 
 class MainWindow;
 
-// Listens for later starts: each connection sends NUL-terminated UTF-8 paths (maybe none);
-// the window comes to the front and the paths are added as if dropped.
+// Listens for later starts on an abstract socket of the given name: each connection from the
+// same user sends NUL-terminated UTF-8 paths (maybe none); the window comes to the front and
+// the paths are added as if dropped. Connections from other users are dropped unread.
 class InstanceListener final : public QObject {
     Q_OBJECT
 public:
-    InstanceListener(const std::string& socketPath, MainWindow& window);
+    InstanceListener(const std::string& socketName, MainWindow& window);
     ~InstanceListener() override;
     bool listening() const;
 

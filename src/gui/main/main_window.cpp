@@ -16,9 +16,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +32,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <string>
 
 namespace quorlin::gui {
 namespace {
@@ -108,13 +112,20 @@ QString MainWindow::text(std::string_view group, std::string_view key) const {
 
 void MainWindow::buildCommands() {
     for (const Command& c : commandTable()) {
-        auto* a = new QAction(text("Menu", c.textKey), this);
+        const QString plain = text("Menu", c.textKey);
+        QString menuText = qs(withMnemonic(ctx_.texts.lookup("Menu", c.textKey), c.mnemonic));
+        QList<QKeySequence> keys;
+        for (std::string_view k : c.shortcuts)
+            if (!k.empty()) keys << QKeySequence(qs(k), QKeySequence::PortableText);
+        // The menus show every key of a command, not only the first one.
+        if (!keys.isEmpty()) menuText += u'\t' + QKeySequence::listToString(keys, QKeySequence::NativeText);
+        auto* a = new QAction(menuText, this);
         a->setObjectName(QStringLiteral("command%1").arg(c.id));
-        a->setIcon(images_.menuIcon(c.icon));
-        a->setIconText(a->text()); // buttons keep the full text ("...") as their name
-        a->setToolTip(a->text());
-        if (!c.shortcut.empty()) {
-            a->setShortcut(QKeySequence(qs(c.shortcut), QKeySequence::PortableText));
+        if (!c.icon.empty()) a->setIcon(images_.menuIcon(c.icon));
+        a->setIconText(plain); // buttons keep the full text ("...") as their name
+        a->setToolTip(plain);
+        if (!keys.isEmpty()) {
+            a->setShortcuts(keys);
             a->setShortcutContext(Qt::WindowShortcut);
         }
         a->setEnabled(c.enabled != Enabled::UpdateCheck || kUpdateCheckBuilt);
@@ -141,7 +152,7 @@ QAction* MainWindow::action(int id) const {
 
 void MainWindow::buildMenus() {
     for (const MenuLayout& m : menuBarLayout()) {
-        QMenu* menu = menuBar()->addMenu(text("Menu", m.titleKey));
+        QMenu* menu = menuBar()->addMenu(qs(withMnemonic(ctx_.texts.lookup("Menu", m.titleKey), m.mnemonic)));
         menu->setObjectName(QStringLiteral("menu") + qs(m.titleKey));
         for (int id : m.items)
             id == cmd::Separator ? (void)menu->addSeparator() : menu->addAction(action(id));
@@ -167,9 +178,10 @@ void MainWindow::buildToolbars() {
         }
         // The toolbar shows the toolbar picture; the menus keep the menu icon.
         const Command* c = findCommand(id);
-        auto* a = new QAction(images_.toolbarIcon(c->icon), action(id)->text(), toolbar_);
-        a->setIconText(a->text());
-        a->setToolTip(a->text());
+        const QString plain = action(id)->iconText();
+        auto* a = new QAction(images_.toolbarIcon(c->icon), plain, toolbar_);
+        a->setIconText(plain);
+        a->setToolTip(plain);
         a->setEnabled(action(id)->isEnabled());
         connect(a, &QAction::triggered, action(id), &QAction::trigger);
         connect(action(id), &QAction::enabledChanged, a, &QAction::setEnabled);
@@ -241,11 +253,15 @@ void MainWindow::buildPanel() {
     const QIcon picture = images_.button("Convert");
     convertButton_->setIcon(picture);
     convertButton_->setIconSize(QSize(64, 64));
-    const QString convertText = action(cmd::Convert)->text();
+    const QString convertText = action(cmd::Convert)->iconText();
     if (picture.isNull()) convertButton_->setText(convertText);
     convertButton_->setAccessibleName(convertText);
     convertButton_->setToolTip(convertText);
     connect(convertButton_, &QPushButton::clicked, action(cmd::Convert), &QAction::trigger);
+    // Enter presses the focused button, as Space does.
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{convertButton_, folderTools_, formatTools_})
+        button->installEventFilter(this);
     applyLayout();
 }
 
@@ -293,6 +309,16 @@ void MainWindow::fillFormatBox() {
 }
 
 void MainWindow::newList() {
+    // One file is quickly added again; a longer list is only dropped after a question.
+    if (model_->rowCount() > 1) {
+        QMessageBox box(
+            QMessageBox::Question, text("Menu", "New"),
+            qs(fillMessage(ctx_.texts.lookup("Msg", "Ask new list"), std::to_string(model_->rowCount()))),
+            QMessageBox::Yes | QMessageBox::No, this);
+        box.setObjectName(QStringLiteral("newListQuestion"));
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) return;
+    }
     refillOutputFolderBox();
     admitted_.take();
     resetRunState(ctx_.run);
@@ -304,6 +330,23 @@ void MainWindow::newList() {
 }
 
 void MainWindow::quit() { close(); }
+
+void MainWindow::openMenuBar() {
+    const QList<QAction*> menus = menuBar()->actions();
+    if (menuBar()->isVisible() && !menus.isEmpty()) menuBar()->setActiveAction(menus.front());
+}
+
+void MainWindow::openPopupMenu() {
+    const std::vector<int> rows = selectedRows();
+    if (rows.empty()) return;
+    // At the current row when it is selected, else at the first selected one.
+    QModelIndex at = fileList_->currentIndex();
+    if (!at.isValid() || !fileList_->selectionModel()->isRowSelected(at.row(), QModelIndex()))
+        at = model_->index(rows.front(), 0);
+    fileList_->scrollTo(at);
+    const QRect place = fileList_->visualRect(at);
+    popup_->popup(fileList_->viewport()->mapToGlobal(QPoint(place.left(), place.bottom())));
+}
 
 void MainWindow::setStatus(const QString& text) {
     status_->setText(text);
@@ -586,6 +629,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == centralWidget() && event->type() == QEvent::Resize) applyLayout();
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->animateClick();
+            return true;
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

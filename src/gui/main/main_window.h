@@ -47,8 +47,10 @@ public:
     void showMainWindow();
 
     // Command handlers (the command table names them).
-    void newList();
+    void newList(); // asks first when the list holds more than one file
     void quit();
+    void openMenuBar();   // the first menu, for Left, Right and the arrows to go on from
+    void openPopupMenu(); // the file list's pop-up menu at the selected row
     void openInputChooser();
     void selectInputFilesCommand() { selectInputFiles(); }
     void selectInputFolderCommand() { selectInputFolder(); }

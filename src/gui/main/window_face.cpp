@@ -71,7 +71,7 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
     scheduledUpdateCheck(&window, start.settings, start.texts);
 #endif
     std::unique_ptr<InstanceListener> listener;
-    if (!start.socketPath.empty()) listener = std::make_unique<InstanceListener>(start.socketPath, window);
+    if (!start.socketName.empty()) listener = std::make_unique<InstanceListener>(start.socketName, window);
     if (!start.addPaths.empty()) {
         QStringList paths;
         for (const std::string& p : start.addPaths)

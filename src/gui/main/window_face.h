@@ -16,7 +16,7 @@ class ThemeImages;
 
 struct WindowFaceStart : Session {
     std::vector<std::string> addPaths; // "--add": handled as if dropped once the window shows
-    std::string socketPath;            // where a second start finds this window; "" for none
+    std::string socketName;            // the abstract socket a second start finds this window by; "" for none
 };
 
 // Start-up steps from the configuration path on, the event loop, and the shutdown.
