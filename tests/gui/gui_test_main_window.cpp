@@ -219,9 +219,9 @@ TEST_F(WindowTest, FirstFileChoosesTheOutputFolder) {
             [choice, &asked](QWidget* modal) {
                 auto* box = qobject_cast<QMessageBox*>(modal);
                 if (box == nullptr) {
-                modal->close();
-                return;
-            }
+                    modal->close();
+                    return;
+                }
                 asked = box->text();
                 box->button(choice)->click();
             },
