@@ -83,6 +83,12 @@ constexpr TextEntry kMsgTexts[] = {
     {"Invalid setting",
      "The setting \"%s1%\" holds a value that is not allowed: %s2%\r\n\r\nPlease, correct it in the "
      "Preferences and try again!"},
+    {"Output names taken",
+     "Some output files already exist or would be written more than once by this conversion. What "
+     "should be done with them?"},
+    {"Output names count", "Files concerned: %s1% of %s2%"},
+    {"Files skipped", "Files skipped, their output already existed: %s1%"},
+    {"Files written after stop", "Files written: %s1% of %s2%. Each of them is whole."},
 };
 
 constexpr TextEntry kDialogTexts[] = {
@@ -101,6 +107,12 @@ constexpr TextEntry kDialogTexts[] = {
     {"OK", "OK"},
     {"Cancel", "Cancel"},
     {"Defaults", "Defaults"},
+    {"Output Names", "Output Files Exist"},
+    {"Overwrite", "Overwrite"},
+    {"Skip existing", "Skip Existing"},
+    {"Rename", "Rename"},
+    {"Remember my answer", "Remember my answer"},
+    {"Stop", "Stop"},
 };
 
 constexpr TextEntry kPreferencesTexts[] = {
