@@ -42,7 +42,8 @@ std::size_t countTakenNames(GuiContext& ctx, const MainWindowAccess& main) {
     follow(
         &owner, [&job, &taken](std::stop_token) { taken = scanOutputNames(job).takenCount(); }, {},
         [&loop] { loop.quit(); }, kPollInterval);
-    loop.exec();
+    // Repaints go on; input waits, so no command can start a second run meanwhile.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     return taken;
 }
 
