@@ -150,6 +150,8 @@ TEST_F(RunSetupTest, TheThreeFacesRefuseTheSameSettings) {
     // The same settings mended are taken by all three.
     settings = good;
     EXPECT_EQ(console(settings).first, kExitOk);
+    // The window would ask about the console's output of the same name.
+    std::filesystem::remove(out() / "img100.jpg");
     EXPECT_EQ(window(), "<converted>");
     EXPECT_FALSE(draw::renderPreview(sample.get(), settings, gui::windowSettingChecks()).converted.isNull());
 }
