@@ -163,8 +163,9 @@ private:
             std::count_if(report_.begin(), report_.end(), [](const FileReport& row) { return row.skipped; }));
     }
 
-    // Below the OK button: how many files were skipped, when any were; the files that failed
-    // with their reasons, when any did; and the button that opens the output folder.
+    // Below the OK button: after a stop, how many files were written; how many were skipped,
+    // when any were; the files that failed with their reasons, when any did; and the button that
+    // opens the output folder.
     void addFinishedGadgets() {
         int y = 110;
         if (written_ >= 0) {
