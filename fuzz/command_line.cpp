@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     static const ProfileFolder profiles;
     const fuzz::WorkingFolder inScratch(profiles.f.path());
-    const ConsoleOutcome outcome = runConsole(params, {settings, run, texts, console, convert, "quorlin"});
+    const ConsoleOutcome outcome = runConsole(params, {{settings, run, texts}, console, convert, "quorlin"});
 
     fuzz::check(outcome.status == kExitOk || outcome.status == kExitIncomplete ||
                     outcome.status == kExitError,

@@ -15,5 +15,5 @@ quorlin_run_console(const quorlin::ConsoleRunHandles* h) {
     const quorlin::draw::DrawingPlatform platform;
     h->run->drawing = &quorlin::draw::drawingSteps();
     quorlin::InputList inputs;
-    return quorlin::runConsoleConversion(h->quiet, {*h->settings, *h->run, *h->texts, *h->console, inputs});
+    return quorlin::runConsoleConversion(h->quiet, {{*h->settings, *h->run, *h->texts}, *h->console, inputs});
 }

@@ -34,6 +34,6 @@ extern "C" __attribute__((visibility("default"))) int quorlin_window_face(const 
         return quorlin::gui::runScreenshotMode(*h->settings, *h->run, *h->texts, h->folder, argc, argv);
     case Mode::Window: break;
     }
-    quorlin::gui::WindowFaceStart start{*h->settings, *h->run, *h->texts, h->addPaths, h->socketName};
+    quorlin::gui::WindowFaceStart start{{*h->settings, *h->run, *h->texts}, h->addPaths, h->socketName};
     return quorlin::gui::runWindowFace(start, argc, argv);
 }

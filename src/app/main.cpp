@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         return runConversionModule({&settings, &run, &texts, &console, quiet});
     };
     const ConsoleOutcome outcome =
-        runConsole(params, {settings, run, texts, console, convert, programName()});
+        runConsole(params, {{settings, run, texts}, console, convert, programName()});
     if (outcome.next == ConsoleOutcome::Next::Exit) endProcess(outcome.status);
 
     WindowHandles window{WindowHandles::Mode::Window, &settings, &run, &texts, &console, {}, {}, {},

@@ -10,5 +10,5 @@ quorlin_run_console(const quorlin::ConsoleRunHandles* h) {
     // An interrupt removes the output being written; the files already written stay.
     quorlin::installInterruptCleanup();
     quorlin::InputList inputs;
-    return quorlin::runConsoleConversion(h->quiet, {*h->settings, *h->run, *h->texts, *h->console, inputs});
+    return quorlin::runConsoleConversion(h->quiet, {{*h->settings, *h->run, *h->texts}, *h->console, inputs});
 }

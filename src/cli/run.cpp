@@ -19,7 +19,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <unordered_set>
 
 namespace quorlin {
 namespace {
@@ -48,8 +47,6 @@ bool writeReport(const std::string& path, const std::vector<FileReport>& rows) {
     }
     return writeFileAtomically(path, text);
 }
-
-bool fileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 // One status line on standard error, redrawn in place and cleared at the end; standard output
 // stays exactly as without it.
@@ -213,19 +210,15 @@ private:
     // Names are planned before the first file when they are shown or checked; a dry run ends there.
     std::optional<int> planNames(const ConversionJob& job) {
         if (!run_.dryRun && !debugMode_ && job.onExist != OnExist::Fail) return std::nullopt;
-        const std::vector<PlannedOutput> plan = planOutputs(job);
-        const auto shared = sharedOutputs(plan);
-        for (const auto& group : shared)
+        const OutputNameScan scan = scanOutputNames(job);
+        for (const auto& group : scan.shared)
             debug("Same output name for " + std::to_string(group.size()) + " files: ",
-                  plan[group.front()].output);
-        if (job.onExist == OnExist::Fail && !shared.empty()) return error("Output name collision");
+                  scan.plan[group.front()].output);
+        if (job.onExist == OnExist::Fail && !scan.shared.empty()) return error("Output name collision");
         if (!run_.dryRun) return std::nullopt;
-        std::unordered_set<std::string> planned;
-        for (const PlannedOutput& p : plan) {
-            const bool taken = !p.output.empty() && (planned.contains(p.output) || fileExists(p.output));
-            planned.insert(p.output);
-            print(p.input + "\t" + p.output + "\t" + (taken ? "overwrite" : "new"));
-        }
+        for (std::size_t i = 0; i < scan.plan.size(); ++i)
+            print(scan.plan[i].input + "\t" + scan.plan[i].output + "\t" +
+                  (scan.taken[i] ? "overwrite" : "new"));
         return kExitOk;
     }
 

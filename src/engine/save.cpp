@@ -29,6 +29,11 @@ std::array<Slot, 64> slots;
 // but a signal sent to the process runs its handler on another thread, which must wait for the
 // record before it removes the files.
 std::atomic<int> recording{0};
+// Set by the handler before it waits for the records: from then on no thread creates a new
+// temporary file, which the handler's pass over the slots could miss. Together with recording
+// (both sequentially consistent) either the creating thread sees this set and creates nothing,
+// or the handler sees it recording and waits for its record.
+std::atomic<bool> dying{false};
 
 int remember(const std::string& path) {
     if (path.size() >= PATH_MAX) return -1;
@@ -49,7 +54,8 @@ void forget(int slot) {
 }
 
 extern "C" void removeTemporariesAndDie(int sig) {
-    while (recording.load(std::memory_order_acquire) > 0) {
+    dying.store(true);
+    while (recording.load() > 0) {
         // A few instructions on a thread that keeps running: mkostemp, then the slot.
     }
     for (Slot& s : slots)
@@ -150,13 +156,13 @@ PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& o
     int fd = -1;
     {
         BlockInterrupts block;
-        recording.fetch_add(1, std::memory_order_acq_rel);
-        fd = ::mkostemp(out.path_.data(), O_CLOEXEC);
+        recording.fetch_add(1);
+        if (!dying.load()) fd = ::mkostemp(out.path_.data(), O_CLOEXEC);
         if (fd >= 0) {
             out.pending_ = true;
             out.slot_ = remember(out.path_);
         }
-        recording.fetch_sub(1, std::memory_order_acq_rel);
+        recording.fetch_sub(1);
         if (fd < 0) return out;
     }
     FILE* stream = ::fdopen(fd, "w+b");

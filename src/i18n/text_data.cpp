@@ -87,6 +87,12 @@ constexpr TextEntry kMsgTexts[] = {
      "Preferences and try again!"},
     {"Hand-over failed", "The running window cannot be reached; %s1% path(s) given were not added."},
     {"Ask new list", "The list holds %s1% files. Remove them all and start a new list?"},
+    {"Output names taken",
+     "Some output files already exist or would be written more than once by this conversion. What "
+     "should be done with them?"},
+    {"Output names count", "Files concerned: %s1% of %s2%"},
+    {"Files skipped", "Files skipped, their output already existed: %s1%"},
+    {"Files written after stop", "Files written: %s1% of %s2%. Each of them is whole."},
 };
 
 constexpr TextEntry kDialogTexts[] = {
@@ -105,6 +111,12 @@ constexpr TextEntry kDialogTexts[] = {
     {"OK", "OK"},
     {"Cancel", "Cancel"},
     {"Defaults", "Defaults"},
+    {"Output Names", "Output Files Exist"},
+    {"Overwrite", "Overwrite"},
+    {"Skip existing", "Skip Existing"},
+    {"Rename", "Rename"},
+    {"Remember my answer", "Remember my answer"},
+    {"Stop", "Stop"},
 };
 
 constexpr TextEntry kPreferencesTexts[] = {

@@ -4,6 +4,10 @@
 #include "persist/files.h"
 #include "settings/formats.h"
 
+#include <algorithm>
+#include <unistd.h>
+#include <unordered_set>
+
 namespace quorlin {
 namespace {
 
@@ -107,6 +111,25 @@ PreparedRun prepareRun(const Settings& s, RunState& run, const DrawingSteps* dra
     if (drawing != nullptr && s.doWatermark == 2 && hasSize(s.wmImage))
         run.watermarkPicture = drawing->picture(s);
     return prepared;
+}
+
+std::size_t OutputNameScan::takenCount() const {
+    return static_cast<std::size_t>(std::count(taken.begin(), taken.end(), true));
+}
+
+OutputNameScan scanOutputNames(const ConversionJob& job) {
+    OutputNameScan scan;
+    scan.plan = planOutputs(job);
+    scan.shared = sharedOutputs(scan.plan);
+    scan.taken.reserve(scan.plan.size());
+    std::unordered_set<std::string> planned;
+    for (const PlannedOutput& p : scan.plan) {
+        const bool taken =
+            !p.output.empty() && (planned.contains(p.output) || ::access(p.output.c_str(), F_OK) == 0);
+        planned.insert(p.output);
+        scan.taken.push_back(taken);
+    }
+    return scan;
 }
 
 } // namespace quorlin

@@ -6,11 +6,14 @@
 // goes, however the run ends.
 #pragma once
 
+#include "run/worker.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace quorlin {
 
@@ -73,5 +76,17 @@ private:
 // picture for a picture watermark whose file has a size. A font or picture that cannot be made
 // stays null: checkWatermarkFont reports the font, a picture that is no picture stamps nothing.
 [[nodiscard]] PreparedRun prepareRun(const Settings& s, RunState& run, const DrawingSteps* drawing);
+
+// The output names of a batch, looked at before its first file is written: the name each entry
+// would get under the job's OnExist, the groups of entries that share one name, and for each
+// entry whether its name is taken, by an earlier entry of the batch or by a file on disk.
+struct OutputNameScan {
+    std::vector<PlannedOutput> plan;
+    std::vector<std::vector<std::size_t>> shared;
+    std::vector<bool> taken;
+    // The entries whose name is taken.
+    std::size_t takenCount() const;
+};
+OutputNameScan scanOutputNames(const ConversionJob& job);
 
 } // namespace quorlin

@@ -278,9 +278,13 @@ private:
             o.reason = "skipped, exists";
             return o;
         }
-        if (job_.onExist == OnExist::Rename) {
-            const int seen = ++produced_[o.target];
-            if (seen > 1) o.target = numberedName(o.target, seen);
+        if (job_.onExist == OnExist::Rename || job_.onExist == OnExist::RenameFree) {
+            int& seen = produced_[o.target];
+            const std::string base = o.target;
+            if (++seen > 1) o.target = numberedName(base, seen);
+            if (job_.onExist == OnExist::RenameFree)
+                while (::access(o.target.c_str(), F_OK) == 0)
+                    o.target = numberedName(base, ++seen);
         }
         o.ok = prepared.output.commit(o.target);
         if (!o.ok) o.reason = reasonOf(FileResult::SaveFailed);
@@ -312,6 +316,7 @@ private:
         row.input = file.inputPath;
         row.output = named ? o.target : std::string();
         row.converted = o.ok;
+        row.skipped = o.skipped;
         row.reason = o.reason;
         row.milliseconds = item.milliseconds;
         row.width = named ? file.outputWidth : 0;

@@ -26,6 +26,9 @@ enum class OnExist {
     Skip,      // an existing output is left alone; the input counts as converted
     Rename,    // later files of the batch with the same name get " (2)", " (3)"
     Fail,      // a batch in which two inputs share a name is refused before anything is written
+    // As Rename, and a name that is already on disk gets the next free number too, so no
+    // existing file is replaced.
+    RenameFree,
 };
 
 // One row of the per-file report.
@@ -33,7 +36,8 @@ struct FileReport {
     std::string input;
     std::string output;
     bool converted = false;
-    std::string reason; // why a file failed, or "skipped, exists"
+    bool skipped = false; // its output existed and was left alone (converted is set too)
+    std::string reason;   // why a file failed, or "skipped, exists"
     long milliseconds = 0;
     int width = 0;
     int height = 0;

@@ -81,6 +81,7 @@ constexpr FieldInfo kTable[] = {
     {.group = "Output", .key = "WBMP BPP", .kind = Bpp, .field = &S::wbmpBpp, .option = "--WBMP-BPP", .format = "wbmp"},
     {.group = "Output", .key = "WEBP BPP", .kind = Bpp, .field = &S::webpBpp, .option = "--WEBP-BPP", .format = "webp"},
     {.group = "Output", .key = "XPM BPP", .kind = Bpp, .field = &S::xpmBpp, .option = "--XPM-BPP", .format = "xpm"},
+    {.group = "Output", .key = "On Existing Output", .kind = Text, .field = &S::onExistingOutput, .text = "Ask"},
 
     {.group = "Transform", .key = "Do Image Rotation", .kind = Flag, .field = &S::doRotation},
     {.group = "Transform", .key = "Image Rotation Type", .kind = Choice8, .field = &S::rotationType, .option = "--ROTATION-TYPE", .keywords = Words::RotationType},

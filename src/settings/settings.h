@@ -78,6 +78,7 @@ struct Settings {
     std::int32_t wbmpBpp = 0;
     std::int32_t webpBpp = 0;
     std::int32_t xpmBpp = 0;
+    std::string onExistingOutput; // the window's remembered answer for taken output names
     // Transform
     std::int8_t doRotation = 0;
     std::int8_t rotationType = 0;

@@ -5,8 +5,10 @@
 # socket file's address allows, and a second start that reaches no window must say so. Also screenshot mode's two files and the uninstall window.
 # "prefs" first turns on a 90 degree rotation in the Preferences window, reached from the
 # keyboard through the menu bar, and checks that the converted picture is turned.
+# "collide" adds a second a.tga from another folder: F5 asks once about the taken name and
+# Enter takes the default answer, Rename, which writes "a (2).jpg" beside a.jpg.
 # Skips (77) when Xvfb, openbox or xdotool (and python3 for "prefs") is missing.
-#   window_e2e.sh BINARY TGA_DIR [convert|prefs]
+#   window_e2e.sh BINARY TGA_DIR [convert|prefs|collide]
 set -euo pipefail
 binary=$(realpath "$1") tgadir=$(realpath "$2") mode=${3:-}
 tools=(Xvfb openbox xdotool)
@@ -74,6 +76,12 @@ if [[ $mode == prefs ]]; then
     inputs+=(c.tga)
     outputs+=("$work/in/c.jpg")
 fi
+if [[ $mode == collide ]]; then
+    mkdir -p "$work/again"
+    cp "$tgadir/kde-rgba.tga" "$work/again/a.tga"
+    inputs+=("$work/again/a.tga")
+    outputs+=("$work/in/a (2).jpg")
+fi
 
 "$binary" >"$work/first.log" 2>&1 &
 first=$!
@@ -104,8 +112,12 @@ if [[ $mode == prefs ]]; then
     wait_gone "Preferences..." || fail "OK did not close the Preferences window"
 fi
 
-if [[ $mode == convert || $mode == prefs ]]; then
+if [[ $mode == convert || $mode == prefs || $mode == collide ]]; then
     timeout 10 xdotool windowactivate --sync "$win" key F5
+    if [[ $mode == collide ]]; then
+        ask=$(wait_window "Output Files Exist") || fail "the taken output name was not asked about"
+        timeout 10 xdotool windowactivate --sync "$ask" key Return
+    fi
     for _ in $(seq 300); do
         all_converted && break
         sleep 0.1
@@ -128,6 +140,8 @@ config=$XDG_CONFIG_HOME/Velmoran/quorlin/config.ini
 # The first added file chose the output folder, which is now the most recent one.
 tr -d "\r" <"$config" | grep -qx "Recent Out Folders = $work/in/" || fail "the output folder of the first file is not recorded"
 grep -aq "^Width = " "$config" || fail "the window size is not recorded"
+# The answer was not remembered, so the next run asks again.
+tr -d "\r" <"$config" | grep -qx "On Existing Output = Ask" || fail "config.ini does not ask about taken names"
 
 if [[ $mode == prefs ]]; then
     tr -d "\r" <"$config" | grep -qx "Do Image Rotation = 1" || fail "config.ini has the rotation off"

@@ -3,8 +3,10 @@
 #include "gui/tasks/progress_windows.h"
 #include "window_fixture.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QImageReader>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +29,7 @@ struct EndState {
     int barMaximum = -1;
     bool mainWindowEnabled = true;
     QStringList failed; // "path|reason"
+    QString skipped;    // the skipped files' line, when there is one
 };
 
 class ConversionWindowTest : public ActionWindowTest {
@@ -42,6 +45,7 @@ protected:
             end.bar = w->findChild<QProgressBar*>("progressBar")->value();
             end.barMaximum = w->findChild<QProgressBar*>("progressBar")->maximum();
             end.mainWindowEnabled = fileList.isEnabled();
+            if (auto* line = w->findChild<QLabel*>("skippedFilesLabel")) end.skipped = line->text();
             if (auto* list = w->findChild<QTreeWidget*>("failedFiles"))
                 for (int i = 0; i < list->topLevelItemCount(); ++i)
                     end.failed << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
@@ -64,8 +68,9 @@ TEST_F(ConversionWindowTest, ChecksRunInOrderAndOpenNoProgressWindow) {
     };
     const std::string stopped = "Conversion stopped";
     const std::vector<Case> cases = {
+        // Nothing was started, so nothing was stopped.
         {"empty list before empty folder", 0, "", 0, 0, 0, 0,
-         "No input file(s) found. Please, add valid file(s) and try again!", stopped},
+         "No input file(s) found. Please, add valid file(s) and try again!", "Ready"},
         {"blank output folder", 1, "   ", 0, 0, 0, 0,
          "The output folder's field is empty. Please, select existed output folder and try again!", stopped},
         {"missing folder before resize", 1, "<missing>", 1, 0, 0, 0, "<missing>", stopped},
@@ -202,6 +207,97 @@ TEST_F(ConversionWindowTest, OneWorkerAndThePoolWriteTheSameFiles) {
     EXPECT_EQ(names[0], names[1]);
 }
 
+// Output names taken by another file of the batch or by a file on disk: one question before the
+// first file is written, and each answer's result on disk and in the end counts.
+TEST_F(ConversionWindowTest, TakenOutputNamesAreAskedAboutOnce) {
+    struct Case {
+        const char* name;
+        bool collide;           // a second img100.tga (32 pixels wide) and an earlier img101.jpg
+        std::string remembered; // the setting before the run
+        const char* button;     // the answer; nullptr: no question may appear
+        bool remember;          // the check box is ticked
+        std::vector<std::string> outputs;
+        int img100Width;  // 16: the first img100.tga's output, 32: the second's
+        bool earlierKept; // img101.jpg still holds the earlier run's bytes
+        QString label;    // "": no progress window
+        QString skipped;  // the skipped line; "": none
+        std::string rememberedAfter;
+    };
+    const std::vector<std::string> two = {"img100.jpg", "img101.jpg"};
+    const std::vector<std::string> renamed = {"img100 (2).jpg", "img100.jpg", "img101 (2).jpg", "img101.jpg"};
+    const QString skipped2 = "Files skipped, their output already existed: 2";
+    const std::vector<Case> cases = {
+        {"overwrite", true, "Ask", "overwriteButton", false, two, 32, false, "Files converted: 3 of 3", "",
+         "Ask"},
+        {"skip", true, "Ask", "skipButton", false, two, 16, true, "Files converted: 1 of 3", skipped2, "Ask"},
+        {"rename", true, "Ask", "renameButton", false, renamed, 16, true, "Files converted: 3 of 3", "",
+         "Ask"},
+        {"cancel", true, "Ask", "cancelButton", true, {"img101.jpg"}, 0, true, "", "", "Ask"},
+        {"skip remembered", true, "Ask", "skipButton", true, two, 16, true, "Files converted: 1 of 3",
+         skipped2, "Skip"},
+        {"remembered answer", true, "rename", nullptr, false, renamed, 16, true, "Files converted: 3 of 3",
+         "", "rename"},
+        {"no name taken", false, "Ask", nullptr, false, two, 16, false, "Files converted: 2 of 2", "", "Ask"},
+    };
+    const auto second = in() / "b" / "img100.tga";
+    std::filesystem::create_directories(second.parent_path());
+    ASSERT_TRUE(writeTarga(quadrants(32, 32, 24), second));
+    const auto earlier = out() / "img101.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qDeleteAll(timers.children());
+        inputs.clear();
+        std::filesystem::remove_all(out());
+        std::filesystem::create_directory(out());
+        addTargas(2);
+        if (c.collide) {
+            ASSERT_TRUE(inputs.addInputFile(second.string(), run));
+            std::ofstream(earlier) << "earlier";
+        }
+        settings.onExistingOutput = c.remembered;
+        status.clear();
+        recent.clear();
+
+        int asked = 0;
+        QString count;
+        whenModal([&](QWidget* w) {
+            if (w->objectName() != "outputNamesQuestion") return false;
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ++asked;
+            count = box->informativeText();
+            box->checkBox()->setChecked(c.remember);
+            box->findChild<QPushButton*>(c.button != nullptr ? c.button : "cancelButton")->click();
+            return false; // a second question would be counted too
+        });
+        EndState end;
+        closeWhenFinished(end);
+        gui::runWindowConversion(ctx, main, progress);
+
+        EXPECT_EQ(asked, c.button != nullptr ? 1 : 0);
+        if (c.button != nullptr) {
+            EXPECT_EQ(count, "Files concerned: 2 of 3");
+        }
+        EXPECT_EQ(end.seen, !c.label.isEmpty());
+        EXPECT_EQ(end.label, c.label);
+        EXPECT_EQ(end.skipped, c.skipped);
+        EXPECT_TRUE(end.failed.isEmpty());
+        EXPECT_EQ(outputs(), c.outputs);
+        if (c.img100Width != 0) {
+            EXPECT_EQ(QImageReader(QString::fromStdString((out() / "img100.jpg").string())).size().width(),
+                      c.img100Width);
+        }
+        if (c.collide) {
+            std::ifstream kept(earlier);
+            const std::string bytes((std::istreambuf_iterator<char>(kept)), {});
+            EXPECT_EQ(bytes == "earlier", c.earlierKept);
+        }
+        EXPECT_EQ(settings.onExistingOutput, c.rememberedAfter);
+        // A cancel starts nothing: the folder is not remembered and nothing reads as stopped.
+        EXPECT_EQ(status.back(), c.label.isEmpty() ? "Ready" : "Conversion complete");
+        EXPECT_EQ(recent.empty(), c.label.isEmpty());
+    }
+}
+
 // A run long enough to be broken: long file names, so the label is shortened too.
 class BreakTest : public ConversionWindowTest {
 protected:
@@ -238,6 +334,46 @@ TEST_F(BreakTest, YesStopsAfterTheFileInHand) {
     EXPECT_TRUE(labelWhileAsked.contains("...")) << labelWhileAsked.toStdString();
     EXPECT_TRUE(labelWhileAsked.endsWith(".tga")) << labelWhileAsked.toStdString();
     EXPECT_LT(labelWhileAsked.size(), 100);
+}
+
+TEST_F(BreakTest, StopButtonStopsWithoutAskingAndCountsTheWrittenFiles) {
+    bool asked = false;
+    whenModal([&asked](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            asked = true;
+            box->button(QMessageBox::No)->click();
+            return false;
+        }
+        auto* stop = w->findChild<QPushButton*>("stopButton");
+        auto* label = w->findChild<QLabel*>("progressLabel");
+        if (stop == nullptr || label == nullptr || label->text().isEmpty()) return false;
+        EXPECT_TRUE(stop->isVisible());
+        EXPECT_EQ(stop->accessibleName(), "Stop");
+        stop->click();
+        return false;
+    });
+    QString written;
+    bool stopEnabledAtEnd = true;
+    whenModal([&](QWidget* w) {
+        auto* line = w->findChild<QLabel*>("writtenFilesLabel");
+        if (line == nullptr) return false;
+        written = line->text();
+        stopEnabledAtEnd = w->findChild<QPushButton*>("stopButton")->isEnabled();
+        return true;
+    });
+    EndState end;
+    closeWhenFinished(end);
+    gui::runWindowConversion(ctx, main, progress);
+    ASSERT_TRUE(end.seen);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(end.label, "Conversion stopped");
+    EXPECT_FALSE(stopEnabledAtEnd);
+    // Every file in the folder is a finished output; none is left half written.
+    const std::size_t files = outputs().size();
+    EXPECT_LT(files, static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(written, QString("Files written: %1 of %2. Each of them is whole.").arg(files).arg(kFiles));
+    for (const std::string& name : outputs())
+        EXPECT_TRUE(QImageReader(QString::fromStdString((out() / name).string())).canRead()) << name;
 }
 
 TEST_F(BreakTest, NoLetsTheRunGoOnAndNoFileStartsWhileAsked) {

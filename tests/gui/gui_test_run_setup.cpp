@@ -95,7 +95,7 @@ protected:
         state.drawing = &draw::drawingSteps();
         InputList list;
         BufferConsole lines;
-        const int status = runConsoleConversion(true, {s, state, texts, lines, list});
+        const int status = runConsoleConversion(true, {{s, state, texts}, lines, list});
         return {status, lines.lines.empty() ? std::string() : lines.lines.back()};
     }
 
@@ -150,6 +150,8 @@ TEST_F(RunSetupTest, TheThreeFacesRefuseTheSameSettings) {
     // The same settings mended are taken by all three.
     settings = good;
     EXPECT_EQ(console(settings).first, kExitOk);
+    // The window would ask about the console's output of the same name.
+    std::filesystem::remove(out() / "img100.jpg");
     EXPECT_EQ(window(), "<converted>");
     EXPECT_FALSE(draw::renderPreview(sample.get(), settings, gui::windowSettingChecks()).converted.isNull());
 }

@@ -67,7 +67,7 @@ protected:
     }
 
     MainWindow& open() {
-        window = std::make_unique<MainWindow>(GuiContext{settings, run, texts, inputs}, images, desktop);
+        window = std::make_unique<MainWindow>(GuiContext{{settings, run, texts}, inputs}, images, desktop);
         window->showMainWindow();
         window->activateWindow();
         QApplication::processEvents();

@@ -97,7 +97,7 @@ protected:
     RunState run;
     TextTable texts;
     InputList inputs;
-    gui::GuiContext ctx{settings, run, texts, inputs};
+    gui::GuiContext ctx{{settings, run, texts}, inputs};
     ProgressState progress; // the progress windows' workers report into it
     QWidget mainWindow;
     QWidget fileList; // a control of the main window

@@ -23,12 +23,12 @@ struct ConsoleRun {
     ConsoleOutcome outcome;
 
     explicit ConsoleRun(std::vector<std::string> params) {
-        outcome = runConsole(params,
-                             {settings, run, texts, console,
-                              [&](bool quiet) {
-                                  return runConsoleConversion(quiet, {settings, run, texts, console, inputs});
-                              },
-                              "quorlin"});
+        outcome = runConsole(
+            params, {settings, run, texts, console,
+                     [&](bool quiet) {
+                         return runConsoleConversion(quiet, {{settings, run, texts}, console, inputs});
+                     },
+                     "quorlin"});
     }
 };
 

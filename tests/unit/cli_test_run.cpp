@@ -27,12 +27,13 @@ Outcome run(std::vector<std::string> params) {
     TextTable texts;
     InputList inputs;
     BufferConsole console;
-    const ConsoleOutcome o =
-        runConsole(params, {settings, state, texts, console,
-                            [&](bool quiet) {
-                                return runConsoleConversion(quiet, {settings, state, texts, console, inputs});
-                            },
-                            "quorlin"});
+    const ConsoleOutcome o = runConsole(
+        params, {{settings, state, texts},
+                 console,
+                 [&](bool quiet) {
+                     return runConsoleConversion(quiet, {{settings, state, texts}, console, inputs});
+                 },
+                 "quorlin"});
     return {o.status, console.lines};
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -120,6 +122,49 @@ TEST_F(WorkerTest, ATinyMemoryBudgetStillConvertsEverything) {
     job.memoryBudget = 1; // one file at a time
     runWorkerHere(progress, [&](ProgressState& p) { conversionWorker(job, p); });
     EXPECT_EQ(progress.snapshot().resultCount, 3);
+}
+
+// Two inputs named x.tga with x.jpg and "x (2).jpg" already in the output folder.
+TEST_F(WorkerTest, TakenNamesPerOnExist) {
+    struct Case {
+        OnExist onExist;
+        std::vector<std::string> targets; // the report's output names, in list order
+        bool skipped;
+        bool earlierKept;
+    };
+    const std::vector<Case> cases = {
+        {OnExist::Rename, {"x.jpg", "x (2).jpg"}, false, false},
+        {OnExist::RenameFree, {"x (3).jpg", "x (4).jpg"}, false, true},
+        {OnExist::Skip, {"x.jpg", "x.jpg"}, true, true},
+    };
+    settings.keepSubfolders = 0; // both outputs in the one folder
+    std::filesystem::create_directories(dir / "in" / "again");
+    ASSERT_TRUE(test::writeTarga(test::quadrants(8, 6, 24), dir / "in" / "x.tga"));
+    ASSERT_TRUE(test::writeTarga(test::quadrants(8, 6, 24), dir / "in" / "again" / "x.tga"));
+    ASSERT_TRUE(inputs.addInputFile((dir / "in" / "x.tga").string(), run));
+    ASSERT_TRUE(inputs.addInputFile((dir / "in" / "again" / "x.tga").string(), run));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.onExist));
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directory(dir / "out");
+        for (const char* name : {"x.jpg", "x (2).jpg"})
+            std::ofstream(dir / "out" / name) << "earlier";
+        std::vector<FileReport> report;
+        ProgressState progress;
+        ConversionJob job{settings, run, inputs};
+        job.onExist = c.onExist;
+        job.report = &report;
+        runWorkerHere(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+        ASSERT_EQ(report.size(), 2u);
+        for (std::size_t i = 0; i < report.size(); ++i) {
+            EXPECT_EQ(std::filesystem::path(report[i].output).filename(), c.targets[i]);
+            EXPECT_TRUE(report[i].converted);
+            EXPECT_EQ(report[i].skipped, c.skipped);
+        }
+        std::ifstream first(dir / "out" / "x.jpg");
+        const std::string bytes((std::istreambuf_iterator<char>(first)), {});
+        EXPECT_EQ(bytes == "earlier", c.earlierKept);
+    }
 }
 
 TEST(WorkerNames, NumberedNames) {

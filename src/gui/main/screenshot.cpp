@@ -103,7 +103,7 @@ bool saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const 
     settings.height = kDefaultWindowHeight;
     settings.isMaximized = 0;
     InputList inputs;
-    GuiContext ctx{settings, run, texts, inputs};
+    GuiContext ctx{{settings, run, texts}, inputs};
     MainWindow window(ctx, images);
     window.showMainWindow();
     window.activateWindow();

@@ -1,6 +1,7 @@
 // Convert: the checks of what the user entered, the run values, and the progress window that
 // follows the conversion worker pool until the user closes it.
 #include "gui/dialogs/warning.h"
+#include "gui/tasks/output_names.h"
 #include "gui/tasks/progress_common.h"
 #include "gui/tasks/progress_windows.h"
 #include "gui/tasks/run_problems.h"
@@ -23,6 +24,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -59,12 +61,12 @@ std::int64_t characterCount(std::string_view text) {
 
 class ConversionWindow : public FollowingDialog {
 public:
-    ConversionWindow(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress)
+    ConversionWindow(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress, OnExist onExist)
         : FollowingDialog(main, ctx.texts, progress), ctx_(ctx), main_(main), progress_(progress),
           n_(static_cast<std::int32_t>(ctx.inputs.size())),
-          job_{ctx.settings,       ctx.run, ctx.inputs, {}, workerCount(ctx.run.jobs),
-               OnExist::Overwrite, &report_},
-          label_(this), bar_(this), ok_(uiText(ctx.texts.lookup("Dialog", "OK")), this) {
+          job_{ctx.settings, ctx.run, ctx.inputs, {}, workerCount(ctx.run.jobs), onExist, &report_},
+          label_(this), bar_(this), ok_(uiText(ctx.texts.lookup("Dialog", "OK")), this),
+          stop_(uiText(ctx.texts.lookup("Dialog", "Stop")), this) {
         setObjectName("conversionProgressWindow");
         setWindowTitle(text("Dialog", "Convert Progress"));
         setModal(true);
@@ -83,6 +85,15 @@ public:
         ok_.setDefault(true);
         ok_.setEnabled(false);
         connect(&ok_, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+        // Beside OK: stops at once, while Esc and the close box ask first.
+        stop_.setObjectName("stopButton");
+        stop_.setAccessibleName(stop_.text());
+        stop_.setGeometry(200, 75, 80, 25);
+        stop_.setAutoDefault(false);
+        connect(&stop_, &QPushButton::clicked, this, [this] {
+            stopNow();
+            stop_.setEnabled(false);
+        });
     }
     // The worker uses the job and the report.
     ~ConversionWindow() override { endFollowing(); }
@@ -129,23 +140,55 @@ private:
             setStatus(main_, notComplete);
             setWindowTitle(notComplete + ' ' + counter(snap.finished));
             label_.setText(notComplete);
+            written_ = snap.resultCount - skippedCount();
         } else {
             const QString complete = text("Msg", "Conversion complete");
             setStatus(main_, complete);
             setWindowTitle(complete + ' ' + counter(snap.finished));
-            label_.setText(uiText(fillMessage(ctx_.texts.lookup("Msg", "Files converted"),
-                                              std::to_string(snap.resultCount), std::to_string(n_))));
+            // The worker counts a file whose output was left alone among its results; it was
+            // not converted.
+            label_.setText(
+                uiText(fillMessage(ctx_.texts.lookup("Msg", "Files converted"),
+                                   std::to_string(snap.resultCount - skippedCount()), std::to_string(n_))));
             bar_.setValue(n_ + 1);
         }
         addFinishedGadgets();
+        stop_.setEnabled(false);
         ok_.setEnabled(true);
         ok_.setFocus();
     }
 
-    // Below the OK button: the files that failed with their reasons, when any did, and the
-    // button that opens the output folder.
+    std::int32_t skippedCount() const {
+        return static_cast<std::int32_t>(
+            std::count_if(report_.begin(), report_.end(), [](const FileReport& row) { return row.skipped; }));
+    }
+
+    // Below the OK button: after a stop, how many files were written; how many were skipped,
+    // when any were; the files that failed with their reasons, when any did; and the button that
+    // opens the output folder.
     void addFinishedGadgets() {
         int y = 110;
+        if (written_ >= 0) {
+            // A stop never leaves a half-written file: each output is committed whole or not at all.
+            auto* label = new QLabel(uiText(fillMessage(ctx_.texts.lookup("Msg", "Files written after stop"),
+                                                        std::to_string(written_), std::to_string(n_))),
+                                     this);
+            label->setObjectName("writtenFilesLabel");
+            label->setWordWrap(true);
+            label->setGeometry(10, y, 280, 40);
+            label->show();
+            y += 45;
+        }
+        if (const std::int32_t skipped = skippedCount(); skipped > 0) {
+            auto* label = new QLabel(
+                uiText(fillMessage(ctx_.texts.lookup("Msg", "Files skipped"), std::to_string(skipped))),
+                this);
+            label->setObjectName("skippedFilesLabel");
+            label->setWordWrap(true);
+            label->setGeometry(10, y, 280, 40);
+            label->show();
+            y += 45;
+        }
         std::vector<const FileReport*> failed;
         for (const FileReport& row : report_)
             if (!row.input.empty() && !row.converted) failed.push_back(&row);
@@ -194,6 +237,8 @@ private:
     QLabel label_;
     QProgressBar bar_;
     QPushButton ok_;
+    QPushButton stop_;
+    std::int32_t written_ = -1; // after a stop: the files written
     std::int32_t shown_ = 0;
     std::string shownItem_;
     int b_ = 7;
@@ -222,7 +267,11 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main, Progress
                                                  : 0]);
     setStatus(main, uiText(text("General", "Preparing")));
 
-    if (ctx.inputs.empty()) return stop(uiText(text("Msg", "Empty input files")));
+    // Nothing was started: the status bar goes back to Ready.
+    if (ctx.inputs.empty()) {
+        setStatus(main, uiText(text("General", "Ready")));
+        return warn(uiText(text("Msg", "Empty input files")));
+    }
     if (folder.empty()) return stop(uiText(text("Msg", "Empty output folder")));
     if (folder.back() != '/') folder += '/';
     run.outputFolder = folder;
@@ -235,9 +284,13 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main, Progress
         return problemStopsStatus(problem) ? stop(message) : warn(message);
     }
 
+    // Taken output names are settled before the first file is written; a cancel starts nothing.
+    const std::optional<OnExist> onExist = chooseOnExist(ctx, main);
+    if (!onExist) return setStatus(main, uiText(text("General", "Ready")));
+
     if (main.addRecentOutputFolder) main.addRecentOutputFolder(folder);
     setStatus(main, uiText(text("General", "Converting")));
-    ConversionWindow window(ctx, main, progress);
+    ConversionWindow window(ctx, main, progress, *onExist);
     window.run();
 }
 

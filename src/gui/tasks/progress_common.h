@@ -109,6 +109,15 @@ protected:
     virtual QString breakQuestion() const = 0;
 
     bool stopped() const { return stopped_; }
+    bool running() const { return running_; }
+
+    // A deliberate stop (the window's Stop button), without the question: no further item is
+    // started, the items in hand finish.
+    void stopNow() {
+        if (!running_ || stopped_) return;
+        progress_.requestStop();
+        stopped_ = true;
+    }
 
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
