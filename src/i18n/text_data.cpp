@@ -42,6 +42,10 @@ constexpr TextEntry kGeneralTexts[] = {
     {"Preparing", "Preparing..."},
     {"Importing", "Importing..."},
     {"Converting", "Converting..."},
+    {"List hint", "Drop Targa files or folders here, or press Ctrl+O"},
+    {"Files added", "Files added: %s1%"},
+    {"Files added, some not Targa", "Files added: %s1%. Files not added, not Targa images: %s2%"},
+    {"File count", "Files: %s1%"},
 };
 
 constexpr TextEntry kMsgTexts[] = {
@@ -93,6 +97,8 @@ constexpr TextEntry kMsgTexts[] = {
     {"Output names count", "Files concerned: %s1% of %s2%"},
     {"Files skipped", "Files skipped, their output already existed: %s1%"},
     {"Files written after stop", "Files written: %s1% of %s2%. Each of them is whole."},
+    {"No handler", "No program is set up to open this:\r\n%s1%"},
+    {"Ask create output folder", "The output folder does not exist:\r\n%s1%\r\n\r\nCreate it?"},
 };
 
 constexpr TextEntry kDialogTexts[] = {

@@ -137,8 +137,9 @@ wait "$first" || fail "the window face ended with a non-zero status"
 
 config=$XDG_CONFIG_HOME/Velmoran/quorlin/config.ini
 [[ -f $config ]] || fail "config.ini was not written"
-# The first added file chose the output folder, which is now the most recent one.
-tr -d "\r" <"$config" | grep -qx "Recent Out Folders = $work/in/" || fail "the output folder of the first file is not recorded"
+# The first added file chose the output folder; taken without the user's choice, it stays out of
+# the recent folders.
+tr -d "\r" <"$config" | grep -qx "Recent Out Folders = " || fail "the automatic output folder entered the recent folders"
 grep -aq "^Width = " "$config" || fail "the window size is not recorded"
 # The answer was not remembered, so the next run asks again.
 tr -d "\r" <"$config" | grep -qx "On Existing Output = Ask" || fail "config.ini does not ask about taken names"

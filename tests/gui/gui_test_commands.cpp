@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -249,6 +250,28 @@ TEST_F(WindowTest, HelpCommandsOpenTheirAddresses) {
     EXPECT_EQ(opened[1].path(), QStringLiteral("support@velmoran.example.org"));
     EXPECT_EQ(opened[1].query(QUrl::FullyDecoded), QStringLiteral("subject=Velmoran Tarvelin 2.7 Feedback"));
     EXPECT_EQ(opened[2].toString(), QStringLiteral("https://velmoran.example.org/quorlin/"));
+}
+
+// With no program for an address, each command says so in a box that names the address, and the
+// end-of-run button to the output folder does too.
+TEST_F(WindowTest, AddressesWithoutAHandlerAreReportedInABox) {
+    handlerInstalled = false;
+    MainWindow& w = open();
+    for (int id : {cmd::Manual, cmd::SendFeedback, cmd::VisitHomepage}) {
+        QString said;
+        answerModal([&said](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                said = box->text();
+                box->accept();
+            }
+        });
+        w.action(id)->trigger();
+        ASSERT_FALSE(opened.empty());
+        const QUrl& url = opened.back();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("No program is set up to open this:\n"))) << id;
+        EXPECT_TRUE(said.endsWith(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString())) << said;
+    }
+    EXPECT_EQ(opened.size(), 3u);
 }
 
 } // namespace

@@ -73,22 +73,25 @@ TEST_F(ConversionWindowTest, ChecksRunInOrderAndOpenNoProgressWindow) {
          "No input file(s) found. Please, add valid file(s) and try again!", "Ready"},
         {"blank output folder", 1, "   ", 0, 0, 0, 0,
          "The output folder's field is empty. Please, select existed output folder and try again!", stopped},
-        {"missing folder before resize", 1, "<missing>", 1, 0, 0, 0, "<missing>", stopped},
+        // A missing folder is offered for creation; No starts nothing and makes nothing.
+        {"missing folder before resize", 1, "<missing>", 1, 0, 0, 0, "<missing>", "Ready"},
+        {"folder below a file", 1, "<below file>", 0, 0, 0, 0, "<below file>", stopped},
         {"width before height", 1, "<out>", 1, 0, 0, 0, "Invalid resize width value!", stopped},
         {"height 0", 1, "<out>", 1, 500, 0, 0, "Invalid resize height value!", stopped},
-        {"font", 1, "<out>", 0, 0, 0, 1, "Unable to load selected font for a watermark: NoSuchFont",
-         "Preparing..."},
-        {"empty picture", 1, "<out>", 0, 0, 0, 2, "Selected watermark image is invalid/empty!",
-         "Preparing..."},
+        // A refused run never leaves the status on "Preparing...".
+        {"font", 1, "<out>", 0, 0, 0, 1, "Unable to load selected font for a watermark: NoSuchFont", "Ready"},
+        {"empty picture", 1, "<out>", 0, 0, 0, 2, "Selected watermark image is invalid/empty!", "Ready"},
     };
     const std::string missing = (dir / "nope").string();
+    const std::string belowFile = (in() / "img100.tga" / "sub").string();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         inputs.clear();
         addTargas(c.files);
-        outputBox = c.outputBox == "<missing>" ? missing
-                    : c.outputBox == "<out>"   ? out().string()
-                                               : c.outputBox;
+        outputBox = c.outputBox == "<missing>"      ? missing
+                    : c.outputBox == "<below file>" ? belowFile
+                    : c.outputBox == "<out>"        ? out().string()
+                                                    : c.outputBox;
         settings.doResize = c.doResize;
         settings.imageWidth = c.width;
         settings.imageHeight = c.height;
@@ -107,12 +110,17 @@ TEST_F(ConversionWindowTest, ChecksRunInOrderAndOpenNoProgressWindow) {
             box = qobject_cast<QMessageBox*>(w)->text();
             EXPECT_EQ(w->windowTitle(), "Warning");
             EXPECT_EQ(qobject_cast<QMessageBox*>(w)->icon(), QMessageBox::Warning);
-            qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+            // A warning is acknowledged; the question to create a folder is answered No.
+            auto* box = qobject_cast<QMessageBox*>(w);
+            (box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok) : box->button(QMessageBox::No))
+                ->click();
             return true;
         });
         gui::runWindowConversion(ctx, main, progress);
         // The missing folder is shown with its final "/" on a line of its own.
-        const std::string expected = c.expectedText == "<missing>" ? "\n" + missing + "/\n" : c.expectedText;
+        const std::string expected = c.expectedText == "<missing>"      ? "\n" + missing + "/\n"
+                                     : c.expectedText == "<below file>" ? "\n" + belowFile + "/\n"
+                                                                        : c.expectedText;
         EXPECT_TRUE(box.contains(QString::fromStdString(expected))) << box.toStdString();
         ASSERT_FALSE(status.empty());
         EXPECT_EQ(status.front(), "Preparing...");
@@ -120,7 +128,31 @@ TEST_F(ConversionWindowTest, ChecksRunInOrderAndOpenNoProgressWindow) {
         EXPECT_FALSE(progressWindow);
         EXPECT_TRUE(recent.empty());
         EXPECT_TRUE(outputs().empty());
+        EXPECT_FALSE(std::filesystem::exists(missing));
     }
+}
+
+// Yes to the question makes the whole missing path and converts into it.
+TEST_F(ConversionWindowTest, AMissingOutputFolderIsCreatedAfterTheQuestion) {
+    addTargas(1);
+    const std::filesystem::path target = dir / "new" / "deeper";
+    outputBox = target.string();
+    QString asked;
+    whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box == nullptr || box->button(QMessageBox::Yes) == nullptr) return false;
+        asked = box->text();
+        box->button(QMessageBox::Yes)->click();
+        return true;
+    });
+    EndState end;
+    closeWhenFinished(end);
+    gui::runWindowConversion(ctx, main, progress);
+    EXPECT_TRUE(
+        asked.startsWith("The output folder does not exist:\n" + QString::fromStdString(target.string())))
+        << asked.toStdString();
+    ASSERT_TRUE(end.seen);
+    EXPECT_TRUE(std::filesystem::exists(target / "img100.jpg"));
 }
 
 TEST_F(ConversionWindowTest, OneFileEndsWithTheBarFull) {

@@ -75,6 +75,14 @@ TEST_F(WindowTest, AboutWindowLinksOpenTheSiteAndTheMailAddress) {
         if (label->textFormat() == Qt::RichText) emit label->linkActivated(QString());
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("Velmoran Tarvelin 2.7")));
+    // The copyright line is shown whole, on a second line when the font needs it.
+    auto* notice = about.findChild<QLabel*>(QStringLiteral("aboutNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Copyright (c) 2024-2026 Velmoran. All rights reserved."));
+    EXPECT_LE(notice->heightForWidth(notice->width()), notice->height());
+    for (QLabel* label : about.findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("color:")))
+            << label->text(); // the palette's link colour
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].toString(), QStringLiteral("https://velmoran.example.org"));
     EXPECT_EQ(opened[1].toString(), QStringLiteral("mailto:support@velmoran.example.org"));

@@ -13,6 +13,8 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -210,8 +212,13 @@ TEST_F(WindowTest, FirstFileChoosesTheOutputFolder) {
     const std::string second = file("two/b.tga");
     w.addPaths({QString::fromStdString(first), QString::fromStdString(second)});
     EXPECT_EQ(w.folderBox()->currentText().toStdString(), (dir / "one").string() + "/");
-    EXPECT_EQ(settings.recentOutFolders, (dir / "one").string() + "/");
+    // Taken without the user's choice, the folder is offered but kept out of the recent folders,
+    // and a run into it leaves them as they were.
+    EXPECT_EQ(settings.recentOutFolders, "");
+    w.access().addRecentOutputFolder((dir / "one").string() + "/");
+    EXPECT_EQ(settings.recentOutFolders, "");
     EXPECT_EQ(w.fileModel().paths(), (std::vector<std::string>{first, second}));
+    EXPECT_EQ(w.statusText(), QStringLiteral("Files added: 2"));
 
     // New asks before it empties a list of more than one file: No keeps the list.
     auto answer = [](QMessageBox::StandardButton choice, QString& asked, int tries = 300) {
@@ -253,13 +260,37 @@ TEST_F(WindowTest, FirstFileChoosesTheOutputFolder) {
 
 TEST_F(WindowTest, DropAddsLocalFilesAndReportsOtherUrls) {
     MainWindow& w = open();
+    auto* count = w.findChild<QLabel*>(QStringLiteral("fileCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text(), QStringLiteral("Files: 0"));
+    // The empty list says how files come in.
+    EXPECT_EQ(w.fileList()->accessibleDescription(),
+              QStringLiteral("Drop Targa files or folders here, or press Ctrl+O"));
     const std::string picture = file("drop/p.tga");
     const std::string text = file("drop/readme.txt");
     w.dropUrls({QUrl::fromLocalFile(QString::fromStdString(picture)),
                 QUrl::fromLocalFile(QString::fromStdString(text)),
                 QUrl(QStringLiteral("https://example.org/remote.tga"))});
     EXPECT_EQ(w.fileModel().paths(), std::vector<std::string>{picture});
-    EXPECT_EQ(w.statusText(), QStringLiteral("Not a local file, not added: https://example.org/remote.tga"));
+    EXPECT_EQ(w.statusText(),
+              QStringLiteral("Files added: 1. Files not added, not Targa images: 1; Not a local "
+                             "file, not added: https://example.org/remote.tga"));
+    EXPECT_EQ(count->text(), QStringLiteral("Files: 1"));
+    EXPECT_TRUE(w.fileList()->accessibleDescription().isEmpty());
+    w.dropUrls({QUrl::fromLocalFile(QString::fromStdString(text))});
+    EXPECT_EQ(w.statusText(), QStringLiteral("Files added: 0. Files not added, not Targa images: 1"));
+}
+
+// The folder box takes a typed or pasted folder; Enter does not turn it into a recent folder.
+TEST_F(WindowTest, TypedOutputFolderIsTheRunsFolder) {
+    MainWindow& w = open();
+    ASSERT_NE(w.folderBox()->lineEdit(), nullptr);
+    EXPECT_FALSE(w.folderBox()->lineEdit()->accessibleName().isEmpty());
+    w.folderBox()->setFocus();
+    QTest::keyClicks(w.folderBox()->lineEdit(), QString::fromStdString(dir.string() + "/typed"));
+    QTest::keyClick(w.folderBox()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(w.access().outputFolderText().toStdString(), dir.string() + "/typed");
+    EXPECT_EQ(settings.recentOutFolders, "");
 }
 
 TEST_F(WindowTest, SelectInputFilesUsesFilterStartAndAddsOnlyNewFiles) {
@@ -270,6 +301,7 @@ TEST_F(WindowTest, SelectInputFilesUsesFilterStartAndAddsOnlyNewFiles) {
     filesToChoose = {QString::fromStdString(a), QString::fromStdString(b), QString::fromStdString(c)};
     EXPECT_TRUE(w.selectInputFiles());
     EXPECT_EQ(w.fileModel().paths(), (std::vector<std::string>{a, b, c}));
+    EXPECT_EQ(w.statusText(), QStringLiteral("Files added: 2"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].title, QStringLiteral("Select Input Files"));
     EXPECT_EQ(asked[0].start.toStdString(), a);

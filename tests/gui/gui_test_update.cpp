@@ -55,7 +55,10 @@ protected:
 
     UpdateCheckOptions options(const std::string& url,
                                std::optional<std::chrono::milliseconds> timeout = {}) {
-        return {url, timeout, [this](const QUrl& u) { opened.push_back(u); }};
+        return {url, timeout, [this](const QUrl& u) {
+                    opened.push_back(u);
+                    return true;
+                }};
     }
 
     TextTable texts;
@@ -157,7 +160,10 @@ TEST_F(UpdateCheckWindow, WindowKeepsWorkingWhileTheServerIsSilent) {
     });
     timer.start(10);
 
-    checkForUpdatesInteractive(&window, texts, {{}, {}, [this](const QUrl& u) { opened.push_back(u); }});
+    checkForUpdatesInteractive(&window, texts, {{}, {}, [this](const QUrl& u) {
+                                                    opened.push_back(u);
+                                                    return true;
+                                                }});
     EXPECT_EQ(checksInProgress(window), 1);
     // The server has the request and says nothing until released: meanwhile timers fire, the
     // view repaints, and no box is up.

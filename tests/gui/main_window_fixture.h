@@ -59,7 +59,10 @@ protected:
             asked.push_back({title, start, {}});
             return folderToChoose;
         };
-        desktop.openUrl = [this](const QUrl& url) { opened.push_back(url); };
+        desktop.openUrl = [this](const QUrl& url) {
+            opened.push_back(url);
+            return handlerInstalled;
+        };
     }
     void TearDown() override {
         window.reset();
@@ -101,6 +104,7 @@ protected:
     QStringList filesToChoose;
     QString folderToChoose;
     std::vector<QUrl> opened;
+    bool handlerInstalled = true; // false: the desktop has no program for any address
     std::unique_ptr<MainWindow> window;
 };
 

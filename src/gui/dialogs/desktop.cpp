@@ -1,9 +1,12 @@
 #include "gui/dialogs/desktop.h"
 
+#include "gui/dialogs/warning.h"
+
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QPointer>
 
 namespace quorlin::gui {
 namespace {
@@ -41,8 +44,19 @@ Desktop systemDesktop() {
         if (!ok) return std::nullopt;
         return chosen;
     };
-    d.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    d.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return d;
+}
+
+Desktop::OpenUrl sayingWhenUnopened(QWidget* parent, const TextTable& texts, Desktop::OpenUrl open) {
+    QPointer<QWidget> owner(parent);
+    return [owner, &texts, open = std::move(open)](const QUrl& url) {
+        if (open && open(url)) return true;
+        const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toDisplayString();
+        showWarning(owner, texts,
+                    uiText(fillMessage(texts.lookup("Msg", "No handler"), shown.toStdString())));
+        return false;
+    };
 }
 
 } // namespace quorlin::gui

@@ -4,6 +4,8 @@
 // (an empty text or list, no value) when it was cancelled.
 #pragma once
 
+#include "i18n/texts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -27,7 +29,7 @@ struct Desktop {
     using ChooseFolder = std::function<QString(QWidget* parent, const QString& title, const QString& start)>;
     using ChooseColour = std::function<std::optional<QColor>(QWidget* parent, QColor initial)>;
     using ChooseFont = std::function<std::optional<QFont>(QWidget* parent, QFont initial)>;
-    using OpenUrl = std::function<void(const QUrl&)>;
+    using OpenUrl = std::function<bool(const QUrl&)>; // false: no handler took the address
 
     ChooseFiles chooseFiles;   // existing files, several at once
     ChooseFile chooseFile;     // one existing file
@@ -41,5 +43,9 @@ struct Desktop {
 // The desktop's own dialogs and handler: QFileDialog, QColorDialog, QFontDialog and
 // QDesktopServices.
 Desktop systemDesktop();
+
+// open, and when no handler takes the address a warning box on parent that names it, so a click
+// never ends in silence. The window wraps its desktop's handler in this once.
+Desktop::OpenUrl sayingWhenUnopened(QWidget* parent, const TextTable& texts, Desktop::OpenUrl open);
 
 } // namespace quorlin::gui

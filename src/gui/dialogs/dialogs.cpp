@@ -45,9 +45,10 @@ QPushButton* imageButton(QWidget* parent, const QIcon& icon, const QString& name
 
 QLabel* link(QWidget* parent, const QString& shown, const QUrl& target, QRect where,
              const Desktop::OpenUrl& open) {
-    auto* l = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#0000ff\">%2</a>")
-                             .arg(target.toString().toHtmlEscaped(), shown.toHtmlEscaped()),
-                         parent);
+    // No colour of its own: the link takes the palette's link colour, readable on dark palettes too.
+    auto* l = new QLabel(
+        QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toString().toHtmlEscaped(), shown.toHtmlEscaped()),
+        parent);
     l->setGeometry(where);
     l->setTextFormat(Qt::RichText);
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -148,11 +149,14 @@ AboutDialog::AboutDialog(QWidget* parent, const TextTable& texts, const ThemeIma
     frame->setGeometry(0, 40, 360, 150);
     frame->setFrameShape(QFrame::Box);
     label(this, qs(displayTitle()), QRect(20, 50, 320, 20), Qt::AlignHCenter);
-    label(this, qs(product::kNotice), QRect(20, 70, 320, 20), Qt::AlignHCenter);
-    label(this, textOf(texts, "About", "Website"), QRect(80, 100, 60, 20));
-    label(this, textOf(texts, "About", "Email"), QRect(80, 120, 50, 20));
-    link(this, qs(product::kSiteAddress), siteUrl(), QRect(140, 100, 215, 20), open);
-    link(this, qs(product::kSupportMail), supportMailUrl(), QRect(140, 120, 215, 20), open);
+    // The copyright line wraps onto a second line rather than being cut where a font runs wide.
+    QLabel* notice = label(this, qs(product::kNotice), QRect(20, 70, 320, 36), Qt::AlignHCenter);
+    notice->setObjectName(QStringLiteral("aboutNotice"));
+    notice->setWordWrap(true);
+    label(this, textOf(texts, "About", "Website"), QRect(80, 115, 60, 20));
+    label(this, textOf(texts, "About", "Email"), QRect(80, 135, 50, 20));
+    link(this, qs(product::kSiteAddress), siteUrl(), QRect(140, 115, 215, 20), open);
+    link(this, qs(product::kSupportMail), supportMailUrl(), QRect(140, 135, 215, 20), open);
     auto* ok = new QPushButton(textOf(texts, "Dialog", "OK"), this);
     ok->setGeometry(140, 200, 80, 25);
     ok->setDefault(true);

@@ -4,6 +4,7 @@
 #include "gui/main/commands.h"
 #include "gui/main/window_rules.h"
 #include "gui/tasks/update_check.h"
+#include "persist/paths.h"
 #include "quorlin_config.h"
 #include "settings/formats.h"
 #include "settings/product.h"
@@ -18,10 +19,12 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -66,6 +69,30 @@ QString manualFile() {
 
 constexpr int kDrainMs = 50; // well inside the 100 ms in which new rows must show
 
+bool isTargaName(const std::string& path) {
+    const auto extension = pathExtension(path);
+    return extension && isAcceptedExtension(*extension);
+}
+
+// The file list; while it is empty it says how files come in.
+class FileListView final : public QTreeView {
+public:
+    FileListView(QString hint, QWidget* parent) : QTreeView(parent), hint_(std::move(hint)) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QTreeView::paintEvent(event);
+        if (model() == nullptr || model()->rowCount() > 0) return;
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                         hint_);
+    }
+
+private:
+    QString hint_;
+};
+
 } // namespace
 
 MainWindow::MainWindow(GuiContext ctx, ThemeImages& images, Desktop desktop, QWidget* parent)
@@ -74,6 +101,8 @@ MainWindow::MainWindow(GuiContext ctx, ThemeImages& images, Desktop desktop, QWi
     setWindowTitle(qs(displayTitle()));
     setMinimumSize(kDefaultWindowWidth, kDefaultWindowHeight);
     setAcceptDrops(true);
+    // Every address the window opens says so in a box when no program takes it.
+    desktop_.openUrl = sayingWhenUnopened(this, ctx_.texts, std::move(desktop_.openUrl));
 
     // Admissions arrive from import workers too: only queue them there.
     ctx_.inputs.setAdmitHook([this](const std::string& path, RunState& run) {
@@ -91,6 +120,13 @@ MainWindow::MainWindow(GuiContext ctx, ThemeImages& images, Desktop desktop, QWi
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("status"));
     statusBar()->addWidget(status_, 1);
+    fileCount_ = new QLabel(this);
+    fileCount_->setObjectName(QStringLiteral("fileCount"));
+    statusBar()->addPermanentWidget(fileCount_);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, signal, this, &MainWindow::updateFileCount);
+    connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::updateFileCount);
+    updateFileCount();
     statusBar()->setSizeGripEnabled(true);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -196,7 +232,7 @@ void MainWindow::buildPanel() {
     panel->installEventFilter(this); // the layout table runs on every size change
 
     model_ = new FileListModel(text("General", "Filename"), this);
-    fileList_ = new QTreeView(panel);
+    fileList_ = new FileListView(text("General", "List hint"), panel);
     fileList_->setObjectName(QStringLiteral("fileList"));
     fileList_->setModel(model_);
     fileList_->setRootIsDecorated(false);
@@ -236,6 +272,10 @@ void MainWindow::buildPanel() {
         return combo;
     };
     folderBox_ = box("outputFolderBox", text("General", "Output Folder"), folderLabel_);
+    // A folder may be typed or pasted as well as picked from the recent ones.
+    folderBox_->setEditable(true);
+    folderBox_->setInsertPolicy(QComboBox::NoInsert);
+    folderBox_->lineEdit()->setAccessibleName(folderBox_->accessibleName());
     folderTools_ = smallToolbar(cmd::SelectOutputFolder, "outputFolderTools");
     formatBox_ = box("outputFormatBox", text("General", "Output Format"), formatLabel_);
     formatTools_ = smallToolbar(cmd::OutputFormatOptions, "outputFormatTools");
@@ -319,12 +359,14 @@ void MainWindow::newList() {
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes) return;
     }
+    autoFolder_.clear();
     refillOutputFolderBox();
     admitted_.take();
     resetRunState(ctx_.run);
     ctx_.inputs.clear();
     model_->clear();
     folderBox_->setCurrentIndex(-1);
+    folderBox_->clearEditText();
     setStatus(text("General", "Ready"));
     fileList_->setFocus();
 }
@@ -357,10 +399,14 @@ QString MainWindow::statusText() const { return status_->text(); }
 
 void MainWindow::refillOutputFolderBox() {
     const Settings& s = ctx_.settings;
-    if (s.recentOutFolders.empty()) return;
+    std::vector<std::string> entries = recentFolderEntries(s.recentOutFolders, s.outFoldersNumber);
+    // The automatic folder comes first while it is not one of the user's own.
+    if (!autoFolder_.empty() && std::find(entries.begin(), entries.end(), autoFolder_) == entries.end())
+        entries.insert(entries.begin(), autoFolder_);
+    if (entries.empty()) return;
     folderBox_->clear();
     int selected = 0;
-    for (const std::string& folder : recentFolderEntries(s.recentOutFolders, s.outFoldersNumber)) {
+    for (const std::string& folder : entries) {
         if (folder == ctx_.run.outputFolder) selected = folderBox_->count();
         folderBox_->addItem(images_.menuIcon("FavFolder"), QString::fromStdString(folder));
     }
@@ -368,17 +414,33 @@ void MainWindow::refillOutputFolderBox() {
 }
 
 void MainWindow::addRecentOutputFolder(const std::string& folder) {
+    // Taking the automatic folder on purpose makes it one of the user's own.
+    if (withTrailingSlash(folder) == autoFolder_) autoFolder_.clear();
     ctx_.settings.recentOutFolders =
         addRecentFolder(ctx_.settings.recentOutFolders, folder, ctx_.settings.outFoldersNumber);
+}
+
+void MainWindow::updateFileCount() {
+    const int rows = model_->rowCount();
+    fileCount_->setText(qs(fillMessage(ctx_.texts.lookup("General", "File count"), std::to_string(rows))));
+    fileCount_->setAccessibleName(fileCount_->text());
+    // The hint painted on an empty list, for screen readers too.
+    fileList_->setAccessibleDescription(rows == 0 ? text("General", "List hint") : QString());
+}
+
+void MainWindow::reportAdded(int added, int notTarga) {
+    const std::string count = std::to_string(std::max(0, added));
+    setStatus(notTarga > 0 ? qs(fillMessage(ctx_.texts.lookup("General", "Files added, some not Targa"),
+                                            count, std::to_string(notTarga)))
+                           : qs(fillMessage(ctx_.texts.lookup("General", "Files added"), count)));
 }
 
 void MainWindow::drainAdmitted() {
     std::vector<AdmitQueue::Admitted> batch = admitted_.take();
     if (batch.empty()) return;
     if (folderBox_->currentText().isEmpty() && !batch.front().outputFolder.empty()) {
-        const std::string folder = batch.front().outputFolder;
-        addRecentOutputFolder(folder);
-        ctx_.run.outputFolder = folder;
+        autoFolder_ = withTrailingSlash(batch.front().outputFolder);
+        ctx_.run.outputFolder = autoFolder_;
         refillOutputFolderBox();
     }
     std::vector<std::string> rows;
@@ -460,12 +522,19 @@ bool MainWindow::selectInputFiles() {
     const QStringList chosen = desktop_.chooseFiles(this, text("Dialog", "Select Input Files"),
                                                     QString::fromStdString(ctx_.run.inputPath),
                                                     qtFilter(inputFileFilters(ctx_.texts)));
+    if (chosen.isEmpty()) {
+        ctx_.run.inputPath.clear();
+        return false;
+    }
+    drainAdmitted();
+    const int before = model_->rowCount();
     bool added = false;
     for (const QString& file : chosen) {
         added = ctx_.inputs.addInputFile(file.toStdString(), ctx_.run) || added;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
     }
     drainAdmitted();
+    reportAdded(model_->rowCount() - before, 0);
     ctx_.run.inputPath.clear();
     applyLayout();
     return added;
@@ -586,17 +655,24 @@ void MainWindow::openAbout() {
 void MainWindow::addPaths(const QStringList& paths) {
     // One count for the whole drop, however many folders it holds.
     progress_.resetResults();
+    drainAdmitted();
+    const int before = model_->rowCount();
+    int notTarga = 0;
     for (const QString& p : paths) {
         std::string path = p.toStdString();
         if (isFolder(path)) {
             path = withTrailingSlash(path);
             ctx_.run.inputFolder = path;
             importFolderWithProgress(ctx_, access(), progress_);
+        } else if (!isTargaName(path)) {
+            ++notTarga;
+            continue;
         }
         ctx_.inputs.addInputFile(path, ctx_.run);
         drainAdmitted();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
     }
+    if (!paths.isEmpty()) reportAdded(model_->rowCount() - before, notTarga);
 }
 
 void MainWindow::dropUrls(const QList<QUrl>& urls) {
@@ -605,8 +681,10 @@ void MainWindow::dropUrls(const QList<QUrl>& urls) {
     for (const QUrl& url : urls)
         url.isLocalFile() ? local << url.toLocalFile() : refused << url.toDisplayString();
     addPaths(local);
+    // The count of what came in stays in front of the addresses that were not taken.
     if (!refused.isEmpty())
-        setStatus(qs(fillMessage(ctx_.texts.lookup("Msg", "Not a local file"),
+        setStatus((local.isEmpty() ? QString() : statusText() + QStringLiteral("; ")) +
+                  qs(fillMessage(ctx_.texts.lookup("Msg", "Not a local file"),
                                  refused.join(QStringLiteral(", ")).toStdString())));
 }
 
@@ -663,7 +741,8 @@ MainWindowAccess MainWindow::access() {
         return formatBox_->currentIndex() < 0 ? -1 : formatBox_->currentData().toInt();
     };
     a.addRecentOutputFolder = [this](const std::string& folder) {
-        addRecentOutputFolder(folder);
+        // A run in the automatic folder leaves the recent folders as the user made them.
+        if (withTrailingSlash(folder) != autoFolder_) addRecentOutputFolder(folder);
         refillOutputFolderBox();
     };
     a.desktop = desktop_;

@@ -126,6 +126,9 @@ private:
     std::vector<int> selectedRows() const;
     bool fileListHasFocus() const;
     void runCommand(int id);
+    // The status line after an add: the rows it added, and the files refused as not Targa.
+    void reportAdded(int added, int notTarga);
+    void updateFileCount();
 
     GuiContext ctx_;
     ThemeImages& images_;
@@ -145,6 +148,11 @@ private:
     QToolBar* toolbar_ = nullptr;
     QMenu* popup_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* fileCount_ = nullptr; // "Files: N" at the right of the status bar
+    // The output folder taken from the first file added while none was shown. It is offered in
+    // the folder box but kept out of the recent folders, so it never pushes the user's own
+    // choices out; choosing it or typing a folder makes it the user's.
+    std::string autoFolder_;
     QTimer* drainTimer_ = nullptr;
     std::map<int, QAction*> actions_;
     bool listFocused_ = false;

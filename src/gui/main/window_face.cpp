@@ -89,7 +89,7 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
 int runUninstallWindow(const TextTable& texts, int argc, char** argv) {
     QApplication app(argc, argv);
     describeApplication();
-    UninstallWindow window(texts, systemDesktop().openUrl);
+    UninstallWindow window(texts, sayingWhenUnopened(nullptr, texts, systemDesktop().openUrl));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect place(QPoint(), window.size());
         place.moveCenter(screen->availableGeometry().center());

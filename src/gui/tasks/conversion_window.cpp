@@ -25,6 +25,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -247,6 +248,21 @@ private:
 
 } // namespace
 
+namespace {
+
+// An absolute folder that does not exist yet and whose nearest existing ancestor is a folder.
+bool canBeCreated(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!folder.is_absolute() || std::filesystem::exists(folder, ec)) return false;
+    for (std::filesystem::path p = folder; p.has_relative_path();) {
+        p = p.parent_path();
+        if (std::filesystem::exists(p, ec)) return std::filesystem::is_directory(p, ec);
+    }
+    return false;
+}
+
+} // namespace
+
 void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress) {
     const Settings& s = ctx.settings;
     RunState& run = ctx.run;
@@ -275,13 +291,27 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main, Progress
     if (folder.empty()) return stop(uiText(text("Msg", "Empty output folder")));
     if (folder.back() != '/') folder += '/';
     run.outputFolder = folder;
-    if (!isDirectory(folder)) return stop(uiText(fillMessage(text("Msg", "Invalid output folder"), folder)));
+    if (!isDirectory(folder)) {
+        // A folder that is not there yet is offered for creation; anything else standing at that
+        // path, a relative path or a folder that cannot be made is refused as before.
+        if (!canBeCreated(folder))
+            return stop(uiText(fillMessage(text("Msg", "Invalid output folder"), folder)));
+        if (!askWarningQuestion(main.window, ctx.texts,
+                                uiText(fillMessage(text("Msg", "Ask create output folder"), folder))))
+            return setStatus(main, uiText(text("General", "Ready")));
+        std::error_code ec;
+        if (!std::filesystem::create_directories(folder, ec) && !isDirectory(folder))
+            return stop(uiText(fillMessage(text("Msg", "Invalid output folder"), folder)));
+    }
 
     // The window face has its application object, so the drawing layer is always at hand.
     const PreparedRun prepared = prepareRun(s, run, &draw::drawingSteps());
     if (const RunProblem problem = firstProblem(windowSettingChecks(), s, run); problem != RunProblem::None) {
         const QString message = windowProblemText(ctx.texts, problem, s, run);
-        return problemStopsStatus(problem) ? stop(message) : warn(message);
+        if (problemStopsStatus(problem)) return stop(message);
+        // Nothing started: the status does not stay on "Preparing...".
+        setStatus(main, uiText(text("General", "Ready")));
+        return warn(message);
     }
 
     // Taken output names are settled before the first file is written; a cancel starts nothing.
