@@ -9,9 +9,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace quorlin::gui {
@@ -443,16 +446,54 @@ template <typename Draw> void onGrid(QPainter& painter, const QRectF& box, Draw 
     painter.restore();
 }
 
+// On a dark window colour the pictures' dark outlines would vanish into the background: they
+// get a thin halo in the palette's text colour. Nothing on a light palette.
+std::optional<QColor> haloColour() {
+    if (qGuiApp == nullptr) return std::nullopt;
+    const QPalette palette = QGuiApplication::palette();
+    if (palette.color(QPalette::Window).lightness() >= 128) return std::nullopt;
+    QColor colour = palette.color(QPalette::WindowText);
+    colour.setAlpha(210);
+    return colour;
+}
+
+// Puts the halo colour under every transparent pixel within radius of a solid one; the
+// picture's own pixels stay on top. image is premultiplied ARGB32.
+void addHalo(QImage& image, const QColor& colour, int radius) {
+    const QImage source = image.copy();
+    const QRgb halo = qPremultiply(colour.rgba());
+    const int w = image.width(), h = image.height();
+    auto solid = [&](int x, int y) {
+        return qAlpha(reinterpret_cast<const QRgb*>(source.constScanLine(y))[x]) >= 128;
+    };
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const QRgb own = line[x];
+            if (qAlpha(own) == 255) continue;
+            bool near = false;
+            for (int dy = -radius; dy <= radius && !near; ++dy)
+                for (int dx = -radius; dx <= radius && !near; ++dx)
+                    near = x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h && solid(x + dx, y + dy);
+            if (!near) continue;
+            const int rest = 255 - qAlpha(own);
+            auto over = [&](int a, int b) { return a + b * rest / 255; };
+            line[x] = qRgba(over(qRed(own), qRed(halo)), over(qGreen(own), qGreen(halo)),
+                            over(qBlue(own), qBlue(halo)), over(qAlpha(own), qAlpha(halo)));
+        }
+    }
+}
+
 // An icon that paints its picture at exactly the pixel size asked for.
 class PictureEngine : public QIconEngine {
 public:
     explicit PictureEngine(const Picture* picture) : picture_(picture) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        if (mode == QIcon::Disabled) {
-            // Grey, faded pixels in place of the coloured drawing.
+        if (mode == QIcon::Disabled || haloColour()) {
+            // Grey, faded pixels in place of the coloured drawing, or the drawing with its halo.
             const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-            QImage image = render(rect.size() * dpr, QIcon::Disabled);
+            QImage image = render(rect.size() * dpr, mode);
             image.setDevicePixelRatio(dpr);
             painter->drawImage(rect, image);
             return;
@@ -496,6 +537,8 @@ private:
             Pen pen(painter, style_, seed());
             onGrid(painter, box, [&] { picture_->draw(pen); });
         }
+        if (const auto halo = haloColour())
+            addHalo(image, *halo, std::max(1, std::min(size.width(), size.height()) / 24));
         if (mode == QIcon::Disabled) {
             for (int y = 0; y < image.height(); ++y) {
                 auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));

@@ -198,6 +198,39 @@ TEST_F(WindowTest, RecentOutputFoldersWithNumberThree) {
     EXPECT_EQ(asked[2].start.toStdString(), dir.string() + "/"); // the folder part of the box's text
 }
 
+// A place saved at another scale or on another screen comes back wholly on the screen.
+TEST(WindowPlace, FittedToTheScreen) {
+    const QRect screen(0, 0, 1280, 800);
+    const QSize minimum(600, 400);
+    const struct {
+        QRect saved, placed;
+    } cases[] = {
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},     // fits: unchanged
+        {{900, 500, 800, 600}, {480, 200, 800, 600}},     // half off the right and bottom edges
+        {{-400, -50, 800, 600}, {0, 0, 800, 600}},        // off the left and top edges
+        {{40000, 40000, 800, 600}, {480, 200, 800, 600}}, // far away
+        {{0, 0, 3000, 2000}, {0, 0, 1280, 800}},          // larger than the screen
+        {{10, 10, 100, 100}, {10, 10, 600, 400}},         // below the smallest size
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fitToScreen(c.saved, screen, minimum), c.placed) << c.saved.x() << ',' << c.saved.y();
+    // On a second screen to the right, the area's own origin counts.
+    EXPECT_EQ(fitToScreen({2500, 100, 800, 600}, {1280, 0, 1920, 1080}, minimum), QRect(2400, 100, 800, 600));
+}
+
+TEST_F(WindowTest, ASavedPlaceOffTheScreenOpensOnIt) {
+    settings.x = 30000;
+    settings.y = -30000;
+    settings.width = 100000;
+    settings.height = 600;
+    MainWindow& w = open();
+    // The frame's place and the window's size (the decoration is the window manager's).
+    const QRect area = w.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(w.pos())) << w.x() << ',' << w.y();
+    EXPECT_LE(w.width(), area.width());
+    EXPECT_LE(w.height(), area.height());
+}
+
 TEST(RecentFolders, Rules) {
     EXPECT_EQ(addRecentFolder("A\tB\tC", "b", 3), "b\tA\tC");
     EXPECT_EQ(addRecentFolder("A\t\tB\tC", "D", 3), "D\tA\tB");

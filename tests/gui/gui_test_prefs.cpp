@@ -12,10 +12,12 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -409,6 +411,26 @@ TEST_F(Prefs, CancelStoresNothing) {
     EXPECT_FALSE(d.outcome());
     EXPECT_EQ(live, before);
     EXPECT_FALSE(std::filesystem::exists(config()));
+}
+
+// The header follows the palette: on a dark one it is not a white box.
+TEST_F(Prefs, HeaderTakesThePalettesColours) {
+    const QPalette before = QGuiApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x22, 0x26));
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2c, 0x30));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    QGuiApplication::setPalette(dark);
+    {
+        PreferencesDialog d(nullptr, context());
+        auto* panel = d.findChild<QWidget*>("headerPanel");
+        auto* header = d.findChild<QLabel*>("header");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(panel->palette().color(panel->backgroundRole()), QColor(0x2a, 0x2c, 0x30));
+        EXPECT_EQ(header->palette().color(header->foregroundRole()), QColor(0xee, 0xee, 0xee));
+    }
+    QGuiApplication::setPalette(before);
 }
 
 TEST_F(Prefs, EveryControlHasItsRowLabelAsNameAndFocusRunsDownThePage) {

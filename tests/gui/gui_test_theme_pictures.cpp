@@ -2,7 +2,9 @@
 // pixel ratio 2 with twice the pixels, and greyed when disabled.
 #include "theme/theme.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,47 @@ TEST(BuiltinPictures, EveryNameIsDrawnDistinctlyAtEverySizeAndRatio) {
                 check("button " + std::string(name), images.button(name));
         }
     }
+}
+
+// The mean lightness of the solid pixels that touch a transparent one: what the eye sees against
+// the window colour.
+double edgeLightness(const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 1; y + 1 < image.height(); ++y)
+        for (int x = 1; x + 1 < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) < 128) continue;
+            const bool edge = qAlpha(image.pixel(x - 1, y)) < 128 || qAlpha(image.pixel(x + 1, y)) < 128 ||
+                              qAlpha(image.pixel(x, y - 1)) < 128 || qAlpha(image.pixel(x, y + 1)) < 128;
+            if (!edge) continue;
+            sum += QColor(image.pixel(x, y)).lightness();
+            ++count;
+        }
+    return count == 0 ? 0 : sum / count;
+}
+
+// On a dark palette every picture keeps an outline that stands out from the window colour, at
+// both ratios; on a light one the dark outline itself does.
+TEST(BuiltinPictures, OutlinesContrastWithTheWindowColour) {
+    const QPalette before = QGuiApplication::palette();
+    const ThemeImages images;
+    for (const QColor window : {QColor(0x20, 0x22, 0x26), QColor(0xef, 0xef, 0xef)}) {
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText,
+                         window.lightness() < 128 ? QColor(0xee, 0xee, 0xee) : Qt::black);
+        QGuiApplication::setPalette(palette);
+        for (qreal ratio : {1.0, 2.0})
+            for (auto name : iconNames()) {
+                const QImage image = images.menuIcon(name)
+                                         .pixmap(QSize(16, 16), ratio)
+                                         .toImage()
+                                         .convertToFormat(QImage::Format_ARGB32);
+                EXPECT_GT(std::abs(edgeLightness(image) - window.lightness()), 90)
+                    << name << " on " << window.name().toStdString() << " @" << ratio;
+            }
+    }
+    QGuiApplication::setPalette(before);
 }
 
 TEST(BuiltinPictures, RatioTwoIsDrawnNotScaled) {

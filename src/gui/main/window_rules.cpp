@@ -54,6 +54,16 @@ MainLayout mainLayout(int w, int a) {
     return l;
 }
 
+QRect fitToScreen(QRect wanted, QRect available, QSize minimum) {
+    if (available.isEmpty()) return wanted;
+    const int w = std::max(minimum.width(), std::min(wanted.width(), available.width()));
+    const int h = std::max(minimum.height(), std::min(wanted.height(), available.height()));
+    // Too large for the area even at its smallest: keep its top left corner on the area.
+    const int x = std::max(available.left(), std::min(wanted.x(), available.x() + available.width() - w));
+    const int y = std::max(available.top(), std::min(wanted.y(), available.y() + available.height() - h));
+    return {x, y, w, h};
+}
+
 std::string addRecentFolder(std::string_view recent, std::string_view folder, int number) {
     if (folder.empty()) return std::string(recent);
     std::vector<std::string_view> kept{folder};

@@ -6,6 +6,7 @@
 #include "i18n/texts.h"
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -26,6 +27,10 @@ struct MainLayout {
     QRect convertButton;
 };
 MainLayout mainLayout(int w, int a);
+
+// A saved window place fitted to the available area of a screen: no larger than the area (but
+// never below minimum), moved the least distance that brings it wholly inside.
+QRect fitToScreen(QRect wanted, QRect available, QSize minimum);
 
 // "Recent Out Folders" with folder put first: the old entries follow in order, without empty
 // ones and without the folder itself (compared regardless of letter case), up to number

@@ -186,11 +186,12 @@ void PreferencesDialog::Impl::build(PreferencesDialog* dialog) {
     auto* headerPanel = new QFrame(dialog);
     headerPanel->setGeometry(kLayout.headerPanel);
     headerPanel->setFrameShape(QFrame::Box);
+    // The header stands out as the palette's text field does: white and black on a light palette,
+    // the dark palette's own colours on a dark one.
+    headerPanel->setObjectName("headerPanel");
     headerPanel->setAutoFillBackground(true);
-    QPalette white = headerPanel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    white.setColor(QPalette::WindowText, Qt::black);
-    headerPanel->setPalette(white);
+    headerPanel->setBackgroundRole(QPalette::Base);
+    headerPanel->setForegroundRole(QPalette::Text);
     header = new QLabel(dialog);
     header->setObjectName("header");
     header->setGeometry(kLayout.header);
@@ -198,7 +199,7 @@ void PreferencesDialog::Impl::build(PreferencesDialog* dialog) {
     bold.setPointSize(kLayout.headerPointSize);
     bold.setBold(true);
     header->setFont(bold);
-    header->setPalette(white);
+    header->setForegroundRole(QPalette::Text);
 
     for (const Binding& b : prefs::bindings())
         if (rowOffered(b)) addRow(dialog, b);
