@@ -408,5 +408,35 @@ TEST_F(WindowTest, AHugeDroppedFolderFillsTheListWhileTheWindowRuns) {
         << "no partial list was seen; ticks: " << seen.size();
 }
 
+// A long hand-over of files shows the import's progress window; files and folders keep the order
+// they were given in, and non-Targa names are counted.
+TEST_F(WindowTest, ALongHandOverShowsItsProgressAndKeepsTheOrder) {
+    MainWindow& w = open();
+    QStringList paths;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        expected.push_back(file("many/" + std::to_string(1000 + i) + ".tga"));
+        paths << QString::fromStdString(expected.back());
+    }
+    const std::string inFolder = file("folder/x.tga");
+    paths << QString::fromStdString((dir / "folder").string()) << QString::fromStdString(file("notes.txt"));
+    expected.push_back(inFolder);
+    expected.push_back(file("last.tga"));
+    paths << QString::fromStdString(expected.back());
+    QStringList windows;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget();
+            modal && !windows.contains(modal->objectName()))
+            windows << modal->objectName();
+    });
+    watch.start(1);
+    w.addPaths(paths);
+    watch.stop();
+    EXPECT_TRUE(windows.contains(QStringLiteral("taskProgressWindow"))) << windows.join(',').toStdString();
+    EXPECT_EQ(w.fileModel().paths(), expected);
+    EXPECT_EQ(w.statusText(), QStringLiteral("Files added: 302. Files not added, not Targa images: 1"));
+}
+
 } // namespace
 } // namespace quorlin::gui::test

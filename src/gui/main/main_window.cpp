@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace quorlin::gui {
 namespace {
@@ -68,6 +69,9 @@ QString manualFile() {
 }
 
 constexpr int kDrainMs = 50; // well inside the 100 ms in which new rows must show
+
+// More files than this in one drop or hand-over are admitted with a progress window.
+constexpr std::size_t kFilesAdmittedAtOnce = 200;
 
 bool isTargaName(const std::string& path) {
     const auto extension = pathExtension(path);
@@ -665,20 +669,32 @@ void MainWindow::addPaths(const QStringList& paths) {
     drainAdmitted();
     const int before = model_->rowCount();
     int notTarga = 0;
-    for (const QString& p : paths) {
-        std::string path = p.toStdString();
-        if (isFolder(path)) {
-            path = withTrailingSlash(path);
-            ctx_.run.inputFolder = path;
-            importFolderWithProgress(ctx_, access(), progress_);
-        } else if (!isTargaName(path)) {
-            ++notTarga;
-            continue;
+    // Files between folders are admitted together, in order: a long run of them with the import's
+    // progress window and Stop, a short one at once.
+    std::vector<std::string> files;
+    auto admitFiles = [&] {
+        if (files.size() > kFilesAdmittedAtOnce) {
+            importFilesWithProgress(ctx_, access(), progress_, std::exchange(files, {}));
+        } else {
+            for (const std::string& file : std::exchange(files, {}))
+                ctx_.inputs.addInputFile(file, ctx_.run);
         }
-        ctx_.inputs.addInputFile(path, ctx_.run);
         drainAdmitted();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 2);
+    };
+    for (const QString& p : paths) {
+        const std::string path = p.toStdString();
+        if (isFolder(path)) {
+            admitFiles();
+            ctx_.run.inputFolder = withTrailingSlash(path);
+            importFolderWithProgress(ctx_, access(), progress_);
+            drainAdmitted();
+        } else if (isTargaName(path)) {
+            files.push_back(path);
+        } else {
+            ++notTarga;
+        }
     }
+    admitFiles();
     if (!paths.isEmpty()) reportAdded(model_->rowCount() - before, notTarga);
 }
 

@@ -177,6 +177,20 @@ void importFolderWithProgress(GuiContext& ctx, const MainWindowAccess& main, Pro
             [&ctx](ProgressState& p) { ctx.inputs.importFolder(ctx.run, p); });
 }
 
+void importFilesWithProgress(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress,
+                             std::vector<std::string> files) {
+    const auto count = static_cast<std::int64_t>(files.size());
+    runTask(ctx, main, progress, kImportTexts, count, [&ctx, files = std::move(files)](ProgressState& p) {
+        std::int32_t added = 0;
+        for (const std::string& file : files) {
+            if (!p.proceed()) break;
+            p.advance();
+            added += ctx.inputs.addInputFile(file, ctx.run) ? 1 : 0;
+        }
+        p.addResults(added);
+    });
+}
+
 std::string shortenLabel(std::string_view text, int c) {
     // Counted in characters, so a name is never cut inside a UTF-8 sequence.
     std::vector<std::size_t> starts;

@@ -50,6 +50,11 @@ void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main, ProgressSta
 // before the first), and the status bar shows the count added up since.
 void importFolderWithProgress(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress);
 
+// Admits the files, in order, with the folder import's progress window and its Stop (a long
+// --add hand-over or drop); the result count grows as with a folder import.
+void importFilesWithProgress(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress,
+                             std::vector<std::string> files);
+
 // The progress label text shortened to c characters: first k, "...", last k, k = (c - 3) / 2.
 std::string shortenLabel(std::string_view text, int c);
 
