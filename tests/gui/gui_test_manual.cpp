@@ -45,12 +45,15 @@ TEST(Manual, NamesEveryCommandItsKeysAndEveryPreferencesPage) {
     texts.load();
     for (const Command& c : commandTable()) {
         // The two keys that open menus are commands without a menu entry of their own.
-        if (c.textKey != "Menu Bar" && c.textKey != "Pop-up Menu")
+        if (c.textKey != "Menu Bar" && c.textKey != "Pop-up Menu") {
             EXPECT_NE(html.find(std::string(texts.lookup("Menu", c.textKey))), std::string::npos)
                 << c.textKey;
-        for (std::string_view key : c.shortcuts)
-            if (!key.empty())
+        }
+        for (std::string_view key : c.shortcuts) {
+            if (!key.empty()) {
                 EXPECT_NE(html.find(keyMarkup(key)), std::string::npos) << c.textKey << ": " << key;
+            }
+        }
     }
     for (const prefs::PageInfo& page : prefs::pages()) {
         const std::string heading = "<h3 id=\"prefs-" + lower(page.title) + "\">" +
