@@ -76,10 +76,9 @@ TEST_F(ConversionWindowTest, ChecksRunInOrderAndOpenNoProgressWindow) {
         {"missing folder before resize", 1, "<missing>", 1, 0, 0, 0, "<missing>", stopped},
         {"width before height", 1, "<out>", 1, 0, 0, 0, "Invalid resize width value!", stopped},
         {"height 0", 1, "<out>", 1, 500, 0, 0, "Invalid resize height value!", stopped},
-        {"font", 1, "<out>", 0, 0, 0, 1, "Unable to load selected font for a watermark: NoSuchFont",
-         "Preparing..."},
-        {"empty picture", 1, "<out>", 0, 0, 0, 2, "Selected watermark image is invalid/empty!",
-         "Preparing..."},
+        // A refused run never leaves "Preparing..." behind.
+        {"font", 1, "<out>", 0, 0, 0, 1, "Unable to load selected font for a watermark: NoSuchFont", stopped},
+        {"empty picture", 1, "<out>", 0, 0, 0, 2, "Selected watermark image is invalid/empty!", stopped},
     };
     const std::string missing = (dir / "nope").string();
     for (const Case& c : cases) {

@@ -279,10 +279,8 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main, Progress
 
     // The window face has its application object, so the drawing layer is always at hand.
     const PreparedRun prepared = prepareRun(s, run, &draw::drawingSteps());
-    if (const RunProblem problem = firstProblem(windowSettingChecks(), s, run); problem != RunProblem::None) {
-        const QString message = windowProblemText(ctx.texts, problem, s, run);
-        return problemStopsStatus(problem) ? stop(message) : warn(message);
-    }
+    if (const RunProblem problem = firstProblem(windowSettingChecks(), s, run); problem != RunProblem::None)
+        return stop(windowProblemText(ctx.texts, problem, s, run));
 
     // Taken output names are settled before the first file is written; a cancel starts nothing.
     const std::optional<OnExist> onExist = chooseOnExist(ctx, main);
