@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -366,6 +367,9 @@ void PreferencesDialog::openPreview() {
         impl_->preview =
             new PreviewWindow(this, impl_->ctx.texts, impl_->ctx.preview, [this] { return controlValues(); });
     impl_->preview->show();
+    // Kept above this window, never buried under it.
+    if (QWindow* own = windowHandle(); own != nullptr && impl_->preview->windowHandle() != nullptr)
+        impl_->preview->windowHandle()->setTransientParent(own);
     impl_->preview->raise();
 }
 

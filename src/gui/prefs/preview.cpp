@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <QWindow>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -195,9 +193,10 @@ void PreviewWindow::showFinished() {
 }
 
 void PreviewWindow::nameSource(bool sample) {
-    setWindowTitle(
-        sample ? text(texts_, "Sample Title")
-               : uiText(fillMessage(texts_.lookup("Preview", "File Title"), file_.filename().string())));
+    const std::string shown =
+        sample ? std::string(texts_.lookup("Preview", "Sample")) : file_.filename().string();
+    setWindowTitle(uiText(
+        fillMessage(texts_.lookup("Preview", "File Title"), texts_.lookup("Preview", "Title"), shown)));
 }
 
 void PreviewWindow::showResult(const PreviewResult& result) {
