@@ -1,7 +1,8 @@
 // The manual page quorlin.1: its OPTIONS section is made from the program's own option tables
-// (the run options, the first-parameter switches and the setting options) with one hand-written
-// sentence per option, and the rest of the page comes from a roff template. Pure text work: a
-// missing sentence falls back to the setting's name, and undocumentedOptions() names it.
+// (the run options, the first-parameter switches and the setting options) with each option's text
+// from the option help table (settings/option_help.h), and the rest of the page comes from a roff
+// template. Pure text work: a missing text falls back to the setting's name, and
+// undocumentedOptions() names it.
 #pragma once
 
 #include "settings/options.h"

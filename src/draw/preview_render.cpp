@@ -58,10 +58,10 @@ Bitmap previewSample() {
     return dib;
 }
 
-Bitmap loadPreviewSource(const PreviewSource& source) {
+LoadedSource loadPreviewSource(const PreviewSource& source) {
     if (!source.file.empty())
-        if (Bitmap image = loadInputImage(source.file)) return image;
-    return previewSample();
+        if (Bitmap image = loadInputImage(source.file)) return {std::move(image), false};
+    return {previewSample(), true};
 }
 
 QImage toQImage(FIBITMAP* dib) {

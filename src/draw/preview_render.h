@@ -27,7 +27,11 @@ struct PreviewSource {
 Bitmap previewSample();
 
 // The picture a source gives: the file read as Targa, else the sample.
-Bitmap loadPreviewSource(const PreviewSource& source);
+struct LoadedSource {
+    Bitmap bitmap;
+    bool sample = false; // the built-in sample stands in (no file, or one that cannot be read)
+};
+LoadedSource loadPreviewSource(const PreviewSource& source);
 
 struct PreviewResult {
     std::uint64_t generation = 0;
@@ -40,6 +44,7 @@ struct PreviewResult {
     // preview converted to.
     RunProblem problem = RunProblem::None;
     std::string conversionType;
+    bool sample = false; // the picture is the built-in sample
 };
 
 // Converts a copy of source with the settings as a run of the window would: prepared the same way

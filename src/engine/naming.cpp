@@ -19,6 +19,7 @@ using Value = std::string (*)(const NamingContext&);
 struct Placeholder {
     std::string_view text;
     Value value;
+    bool fromImage = false; // read from the converted image
 };
 
 constexpr std::array<Placeholder, 18> kPlaceholders = {{
@@ -43,9 +44,9 @@ constexpr std::array<Placeholder, 18> kPlaceholders = {{
     {"%hh%", [](const NamingContext& c) { return twoDigits(c.now.tm_hour); }},
     {"%ii%", [](const NamingContext& c) { return twoDigits(c.now.tm_min); }},
     {"%ss%", [](const NamingContext& c) { return twoDigits(c.now.tm_sec); }},
-    {"%bpp%", [](const NamingContext& c) { return std::to_string(c.run.bpp); }},
-    {"%width%", [](const NamingContext& c) { return std::to_string(c.run.outputWidth); }},
-    {"%height%", [](const NamingContext& c) { return std::to_string(c.run.outputHeight); }},
+    {"%bpp%", [](const NamingContext& c) { return std::to_string(c.run.bpp); }, true},
+    {"%width%", [](const NamingContext& c) { return std::to_string(c.run.outputWidth); }, true},
+    {"%height%", [](const NamingContext& c) { return std::to_string(c.run.outputHeight); }, true},
     {"%rnd%", [](const NamingContext& c) { return fiveCharacters(c.run.randomNumber); }},
     {"%n%", [](const NamingContext& c) { return fiveCharacters(c.run.fileCounter); }},
 }};
@@ -128,10 +129,15 @@ std::string expandPlaceholder(std::string_view text, std::string_view placeholde
 }
 
 std::string expandMask(std::string_view mask, const NamingContext& ctx) {
+    return expandMaskWith(mask, ctx, true);
+}
+
+std::string expandMaskWith(std::string_view mask, const NamingContext& ctx, bool imageValues) {
     std::string text = lowerCase(mask);
     if (text.empty()) text = "%filename%.%ext%";
     for (const Placeholder& p : kPlaceholders)
-        if (text.find(p.text) != std::string::npos) text = expandPlaceholder(text, p.text, ctx);
+        if ((imageValues || !p.fromImage) && text.find(p.text) != std::string::npos)
+            text = expandPlaceholder(text, p.text, ctx);
     return text;
 }
 

@@ -37,6 +37,10 @@ std::string expandPlaceholder(std::string_view text, std::string_view placeholde
 // The lower-cased mask ("%filename%.%ext%" when empty) with every placeholder expanded in order.
 std::string expandMask(std::string_view mask, const NamingContext& ctx);
 
+// As expandMask; without imageValues the placeholders read from the converted image (%bpp%,
+// %width%, %height%) stay as they are, for a name shown before any image is loaded.
+std::string expandMaskWith(std::string_view mask, const NamingContext& ctx, bool imageValues);
+
 // Output folder, the relative subfolder when subfolders are kept, and the expanded mask.
 std::string outputPath(const Settings& s, const NamingContext& ctx);
 

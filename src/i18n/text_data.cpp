@@ -328,6 +328,9 @@ constexpr TextEntry kPreferencesTexts[] = {
     {"Keep Folders", "Keep Recent"},
     {"Out Folders Number", "Output Folders Number:"},
     {"Keep Subfolders", "Keep Subfolders:"},
+    {"Font not installed", "%s1% (not installed)"},
+    {"Placeholders", "Placeholders (click to insert):"},
+    {"First file", "First file: %s1%"},
 };
 
 constexpr TextEntry kAboutTexts[] = {
@@ -356,8 +359,14 @@ constexpr TextEntry kPreviewTexts[] = {
     {"Original", "Original"},
     {"Converted", "Converted"},
     {"Working", "Converting..."},
-    {"Size", "Output: %s1% x %s2% pixels, about %s3% bytes"},
+    {"Size", "Output: %s1% x %s2% pixels, about %s3%"},
     {"Failed", "The image cannot be converted with these settings."},
+    {"Font not found", "Font not found: %s1%"},
+    {"File Title", "%s1% - %s2%"},
+    {"Sample", "built-in sample"},
+    {"Bytes", "%s1% bytes"},
+    {"KiB", "%s1% KiB"},
+    {"MiB", "%s1% MiB"},
 };
 
 constexpr TextGroup kBuiltinGroups[] = {

@@ -78,9 +78,9 @@ TEST_F(ConversionWindowTest, ChecksRunInOrderAndOpenNoProgressWindow) {
         {"folder below a file", 1, "<below file>", 0, 0, 0, 0, "<below file>", stopped},
         {"width before height", 1, "<out>", 1, 0, 0, 0, "Invalid resize width value!", stopped},
         {"height 0", 1, "<out>", 1, 500, 0, 0, "Invalid resize height value!", stopped},
-        // A refused run never leaves the status on "Preparing...".
-        {"font", 1, "<out>", 0, 0, 0, 1, "Unable to load selected font for a watermark: NoSuchFont", "Ready"},
-        {"empty picture", 1, "<out>", 0, 0, 0, 2, "Selected watermark image is invalid/empty!", "Ready"},
+        // A refused run never leaves "Preparing..." behind.
+        {"font", 1, "<out>", 0, 0, 0, 1, "Unable to load selected font for a watermark: NoSuchFont", stopped},
+        {"empty picture", 1, "<out>", 0, 0, 0, 2, "Selected watermark image is invalid/empty!", stopped},
     };
     const std::string missing = (dir / "nope").string();
     const std::string belowFile = (in() / "img100.tga" / "sub").string();

@@ -1,6 +1,8 @@
 // The Preferences window: control scaling and clamping, the theme list, the colour history, the
 // enabling and visibility rules, OK, Defaults and Cancel, and a round trip of every setting its
 // pages show through config.ini.
+#include "engine/naming.h"
+#include "gui/prefs/mask_help.h"
 #include "gui/prefs/preferences.h"
 #include "gui/prefs/preferences_bindings.h"
 #include "persist/config.h"
@@ -25,9 +27,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace quorlin::gui {
@@ -280,7 +284,7 @@ TEST_F(Prefs, FontChooserAddsTheFontOnceAndSetsSizeAndStyle) {
     for (int i = 0; i < 2; ++i)
         child<QToolButton>(d, "Watermark/Font#choose")->click();
     EXPECT_EQ(list->count(), 2);
-    EXPECT_EQ(list->currentText(), "DejaVu");
+    EXPECT_EQ(list->currentData().toString(), "DejaVu");
     EXPECT_EQ(live.wmFonts, ",DejaVu"); // the history as the record holds it, kept on Cancel
     EXPECT_EQ(child<QLineEdit>(d, "Watermark/Font Size")->text(), "21");
     EXPECT_EQ(child<QComboBox>(d, "Watermark/Font Style")->currentIndex(), 3);
@@ -486,6 +490,117 @@ TEST_F(Prefs, HistoryListsTrimTheirEntriesAndSelectTheSetting) {
         auto* list = child<QComboBox>(d, "Watermark/Back Color");
         EXPECT_EQ(list->count(), c.count) << c.history;
         EXPECT_EQ(list->currentIndex(), c.index) << c.history;
+    }
+}
+
+// A notch of the mouse wheel down over the widget's middle, as the application delivers it.
+bool turnWheel(QWidget* w) {
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    return wheel.isAccepted();
+}
+
+TEST_F(Prefs, WheelChangesOnlyTheFocusedControlAndOtherwiseGoesToThePage) {
+    live.rotation = 90;
+    PreferencesDialog d(nullptr, context());
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    using P = prefs::Page;
+    auto number = [](auto read) { return std::function<double(QWidget*)>(read); };
+    // One list, slider and spin box of each kind, with its value as a number.
+    const std::tuple<P, const char*, std::function<double(QWidget*)>> cases[] = {
+        {P::Transform, "Transform/Image Resize Algorithm",
+         number([](QWidget* w) { return qobject_cast<QComboBox*>(w)->currentIndex(); })},
+        {P::Transform, "Transform/Image Rotation",
+         number([](QWidget* w) { return qobject_cast<QSlider*>(w)->value(); })},
+        {P::Transform, "Transform/Image Rotation#spin",
+         number([](QWidget* w) { return qobject_cast<QSpinBox*>(w)->value(); })},
+        {P::Adjustment, "Adjustment/Image Gamma#spin",
+         number([](QWidget* w) { return qobject_cast<QDoubleSpinBox*>(w)->value(); })},
+        {P::Advanced, "Advanced/Custom Timestamp",
+         number([](QWidget* w) { return qobject_cast<QDateTimeEdit*>(w)->dateTime().toSecsSinceEpoch(); })},
+    };
+    for (const auto& [page, name, value] : cases) {
+        SCOPED_TRACE(name);
+        child<QListWidget>(d, "pageList")->setCurrentRow(static_cast<int>(page));
+        child<QListWidget>(d, "pageList")->setFocus();
+        auto* w = child<QWidget>(d, name);
+        EXPECT_EQ(w->focusPolicy(), Qt::StrongFocus);
+        w->setEnabled(true);
+        const double before = value(w);
+        // Left to the page around it, which scrolls.
+        EXPECT_FALSE(turnWheel(w));
+        EXPECT_EQ(value(w), before);
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+        turnWheel(w);
+        EXPECT_NE(value(w), before);
+    }
+}
+
+TEST_F(Prefs, FontListMarksFontsThatAreNotInstalledAndStoresTheirName) {
+    live.wmFonts = "DejaVu Sans,NoSuchFontAnywhere";
+    live.wmFont = "NoSuchFontAnywhere";
+    PreferencesDialog d(nullptr, context());
+    auto* list = child<QComboBox>(d, "Watermark/Font");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), "DejaVu Sans");
+    EXPECT_EQ(list->itemText(1), "NoSuchFontAnywhere (not installed)");
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(d.controlValues().wmFont, "NoSuchFontAnywhere");
+    list->setCurrentIndex(0);
+    child<QPushButton>(d, "okButton")->click();
+    EXPECT_EQ(live.wmFont, "DejaVu Sans");
+}
+
+TEST_F(Prefs, MaskHelpNamesTheFirstFileAsTheMaskIsTypedAndInsertsPlaceholders) {
+    PreferencesContext ctx = context();
+    ctx.firstFile = "/photos/2024/Holiday Beach.tga";
+    PreferencesDialog d(nullptr, std::move(ctx));
+    auto* mask = child<QLineEdit>(d, "Advanced/Filename Mask");
+    auto* example = child<QLabel>(d, "maskExample");
+    EXPECT_EQ(example->text(), "First file: Holiday Beach.jpg");
+    mask->setText("%FILENAME[U]%_%n%");
+    EXPECT_EQ(example->text(), "First file: HOLIDAY BEACH_00001");
+
+    auto* links = child<QLabel>(d, "maskPlaceholders");
+    for (std::string_view p : placeholders())
+        EXPECT_TRUE(links->text().contains(QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()))));
+    mask->setText("a");
+    mask->setCursorPosition(0);
+    emit links->linkActivated("4"); // %ext%
+    EXPECT_EQ(mask->text(), "%ext%a");
+    emit links->linkActivated("99"); // no such placeholder
+    EXPECT_EQ(mask->text(), "%ext%a");
+    EXPECT_EQ(example->text(), "First file: jpga");
+}
+
+TEST(PrefsMask, FirstFileNameIsTheRunsNameWithoutLoadingTheImage) {
+    struct Case {
+        const char* mask;
+        const char* format;
+        const char* file;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"%filename%.%ext%", "jpg", "/a/b/Photo One.tga", "Photo One.jpg"},
+        {"", "jpg", "", "example.jpg"},                                     // an empty mask and an empty list
+        {"%Filename[t]%-%EXT[U]%", "nope", "x/img cat.TGA", "Img cat-JPG"}, // no such format: the first
+        {"%width%x%height%-%bpp%_%n%", "jpg", "a.tga", "%width%x%height%-%bpp%_00007"},
+        {"%rnd%", "jpg", "a.tga", "00042"},
+    };
+    RunState run;
+    run.fileCounter = 7;
+    run.randomNumber = 42;
+    for (const Case& c : cases) {
+        Settings s;
+        resetToDefaults(s, false);
+        s.filenameMask = c.mask;
+        s.outputFormat = c.format;
+        EXPECT_EQ(prefs::firstFileName(s, run, c.file), c.expected) << c.mask;
     }
 }
 

@@ -4,12 +4,14 @@
 #include "gui/prefs/preferences.h"
 #include "gui/prefs/preview.h"
 #include "gui/tasks/run_problems.h"
+#include "support/images.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -60,9 +62,9 @@ TEST_F(Preview, FrameWidthChangeShowsInThePreviewWithSizes) {
     EXPECT_TRUE(blue(w->convertedImage(), 5, 60));
     EXPECT_FALSE(blue(w->convertedImage(), 20, 60));
     const QRegularExpressionMatch m =
-        QRegularExpression("^Output: 320 x 240 pixels, about (\\d+) bytes$").match(w->infoText());
+        QRegularExpression("^Output: 320 x 240 pixels, about (\\d+\\.\\d) KiB$").match(w->infoText());
     ASSERT_TRUE(m.hasMatch()) << w->infoText().toStdString();
-    EXPECT_GT(m.captured(1).toLongLong(), 100);
+    EXPECT_GT(m.captured(1).toDouble(), 1.0);
 
     // Not yet stored: the preview reads the controls.
     qobject_cast<QLineEdit*>(d.control("Frame", "Solid Left"))->setText("30");
@@ -119,8 +121,66 @@ TEST(PreviewRender, EncodedSizeFollowsQualityAndTheStepsRunInOrder) {
     EXPECT_EQ(turned.original.size(), QSize(320, 240));
 
     EXPECT_TRUE(draw::renderPreview(nullptr, s, windowSettingChecks()).converted.isNull());
-    // A file that is no Targa image falls back to the sample.
-    EXPECT_EQ(FreeImage_GetWidth(draw::loadPreviewSource({"/nonexistent.tga"}).get()), 320u);
+    // A file that is no Targa image falls back to the sample, and says so.
+    const draw::LoadedSource missing = draw::loadPreviewSource({"/nonexistent.tga"});
+    EXPECT_EQ(FreeImage_GetWidth(missing.bitmap.get()), 320u);
+    EXPECT_TRUE(missing.sample);
+}
+
+TEST_F(Preview, StaysAboveItsWindowNamesItsFileAndScalesBothPicturesAlike) {
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "Holiday.tga";
+    ASSERT_TRUE(test::writeTarga(test::quadrants(64, 32, 24), file));
+    live.doFrame = 0;
+    // Turned a quarter and halved: 64 x 32 becomes 16 x 32.
+    live.doRotation = 1;
+    live.rotation = 90;
+    live.doResize = 1;
+    live.imageWidth = live.imageHeight = 50;
+    live.widthUnit = live.heightUnit = 1;
+    PreferencesContext ctx = context();
+    ctx.preview.file = file;
+    PreferencesDialog d(nullptr, std::move(ctx));
+    d.show();
+    d.openPreview();
+    PreviewWindow* w = d.previewWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(w, 1); }, kWait));
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), d.windowHandle());
+    EXPECT_EQ(w->windowTitle(), "Preview - Holiday.tga");
+
+    const auto* original = static_cast<ImageView*>(w->findChild<QWidget*>("previewOriginal"));
+    const auto* converted = static_cast<ImageView*>(w->findChild<QWidget*>("previewConverted"));
+    ASSERT_EQ(converted->image().size(), QSize(16, 32));
+    ASSERT_GT(original->scale(), 0.0);
+    EXPECT_DOUBLE_EQ(original->scale(), converted->scale());
+    // Half the width of the original, and as high (rounded to whole pixels).
+    EXPECT_NEAR(converted->shownRect().width() * 4.0, original->shownRect().width(), 4.0);
+    EXPECT_NEAR(converted->shownRect().height(), original->shownRect().height(), 1.0);
+}
+
+TEST_F(Preview, NamesTheSampleAndAMissingFont) {
+    live.doWatermark = 1;
+    live.wmFont = live.wmFonts = "NoSuchFontAnywhere";
+    PreferencesContext ctx = context();
+    ctx.preview.file = "/nonexistent/photo.tga"; // cannot be read: the sample stands in
+    PreferencesDialog d(nullptr, std::move(ctx));
+    d.openPreview();
+    PreviewWindow* w = d.previewWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(w, 1); }, kWait));
+    EXPECT_EQ(w->windowTitle(), "Preview - built-in sample");
+    EXPECT_EQ(w->infoText(), "Font not found: NoSuchFontAnywhere");
+}
+
+TEST(PreviewSizes, BytesInKiBAndMiB) {
+    TextTable texts;
+    texts.load();
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0 bytes"},       {1023, "1023 bytes"}, {1024, "1.0 KiB"},
+        {1536, "1.5 KiB"},    {1048524, "1.0 MiB"}, // 1023.95 KiB would read 1024.0 KiB
+        {1048576, "1.0 MiB"}, {5767168, "5.5 MiB"}, {std::int64_t{3} << 30, "3072.0 MiB"},
+    };
+    for (const auto& [bytes, expected] : cases)
+        EXPECT_EQ(byteSizeText(texts, bytes), expected) << bytes;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "gui/prefs/preferences_bindings.h"
 #include "gui/prefs/preferences_controls.h"
 #include "settings/keywords.h"
+#include "settings/option_help.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -117,6 +118,39 @@ TEST_F(PrefsTable, PagesScrollAsTheirTableSays) {
         EXPECT_EQ(qobject_cast<QScrollArea*>(outer) != nullptr, p.scrollHeight > 0) << p.title;
     }
     EXPECT_GT(prefs::pageInfo(prefs::Page::Transform).scrollHeight, 0);
+}
+
+TEST_F(PrefsTable, RowsWithAnOptionShowTheFirstSentenceOfItsHelpAsTooltip) {
+    PreferencesDialog d(nullptr, context());
+    int explained = 0;
+    for (const prefs::Binding& b : prefs::bindings()) {
+        if (!rowOffered(b)) continue;
+        auto* main = d.control(b.group, b.key);
+        ASSERT_NE(main, nullptr) << rowName(b);
+        const std::string_view option = prefs::optionOf(b);
+        if (option.empty()) {
+            EXPECT_TRUE(main->toolTip().isEmpty()) << rowName(b);
+            continue;
+        }
+        ++explained;
+        const std::string help = optionHelpText(option);
+        ASSERT_FALSE(help.empty()) << rowName(b) << " " << option;
+        const std::string sentence(firstSentence(help));
+        EXPECT_EQ(main->toolTip().toStdString(), sentence) << rowName(b);
+        EXPECT_TRUE(sentence.ends_with('.')) << rowName(b);
+        EXPECT_TRUE(help.starts_with(sentence)) << rowName(b);
+        // The label and the row's other controls explain the same.
+        for (QWidget* w : main->parentWidget()->findChildren<QWidget*>()) {
+            if (!w->objectName().startsWith(main->objectName() + "#")) continue;
+            EXPECT_EQ(w->toolTip(), main->toolTip()) << w->objectName().toStdString();
+        }
+    }
+    // Every setting row but the window's own and the on/off switches of the steps.
+    EXPECT_GT(explained, 60);
+    EXPECT_EQ(d.control("Output", "Format")->toolTip(),
+              "The output format, named by its extension and compared exactly.");
+    EXPECT_EQ(d.control("Output", "JPG BPP")->toolTip(),
+              "Bits per pixel of JPG output: 0 (chosen from the image) or one of 8, 24.");
 }
 
 TEST(PrefsBinders, EveryKindHasItsFunctionsAndAChooserWhereItHasAButton) {

@@ -24,8 +24,8 @@ TEST(BuiltinTexts, GroupsInOrderWithTheirEntryCounts) {
         std::size_t entries;
     };
     const std::vector<Expected> expected = {
-        {"Menu", 26}, {"General", 11},         {"Msg", 42},      {"Dialog", 21}, {"Preferences", 202},
-        {"About", 3}, {"Custom-Converter", 4}, {"Uninstall", 3}, {"Preview", 7},
+        {"Menu", 26}, {"General", 11},         {"Msg", 42},      {"Dialog", 21}, {"Preferences", 205},
+        {"About", 3}, {"Custom-Converter", 4}, {"Uninstall", 3}, {"Preview", 13},
     };
     const auto groups = builtinTexts();
     ASSERT_EQ(groups.size(), expected.size());

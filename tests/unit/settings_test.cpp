@@ -1,4 +1,5 @@
 #include "settings/keywords.h"
+#include "settings/option_help.h"
 #include "settings/options.h"
 #include "settings/product.h"
 #include "settings/settings.h"
@@ -264,6 +265,32 @@ TEST(SettingOptions, LastWatermarkKindWins) {
     EXPECT_EQ(s.doWatermark, 2);
     applySettingOption(s, *findSettingOption("--WM-TEXT"), "hello", RealSyntax::Decimal);
     EXPECT_EQ(s.doWatermark, 1);
+}
+
+TEST(OptionHelp, FirstSentenceEndsAtAStopBeforeABlankOrTheEnd) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"One. Two.", "One."},
+        {"Reads .tga files (.targa too). More.", "Reads .tga files (.targa too)."},
+        {"Gamma, 0.01 to 9.99; 1 changes nothing. Switches it on.",
+         "Gamma, 0.01 to 9.99; 1 changes nothing."},
+        {"Renames to \"name (2).jpg\" and so on. Or fails.", "Renames to \"name (2).jpg\" and so on."},
+        {"Ends.", "Ends."},
+        {"No stop at all", "No stop at all"},
+        {"", ""},
+    };
+    for (const auto& [text, first] : cases)
+        EXPECT_EQ(firstSentence(text), first) << text;
+}
+
+TEST(OptionHelp, EverySettingOptionHasItsTextAndUnknownNamesNone) {
+    for (const SettingOption& option : settingOptions())
+        EXPECT_FALSE(optionHelpText(option.name).empty()) << option.name;
+    EXPECT_EQ(optionHelpText("--JPG-BPP"),
+              "Bits per pixel of JPG output: 0 (chosen from the image) or one of 8, 24.");
+    EXPECT_EQ(optionHelpText("--NO-SUCH-OPTION"), "");
+    EXPECT_EQ(findOptionHelp("--JPG-BPP"), nullptr); // made, not written
+    ASSERT_NE(findOptionHelp("--INPUT"), nullptr);
+    EXPECT_EQ(findOptionHelp("--INPUT")->value, "FILE");
 }
 
 TEST(Product, VersionText) {

@@ -620,6 +620,7 @@ void MainWindow::openPreferencesAt(prefs::Page page) {
         prefs.preview.file = paths[std::size_t(rows.front())];
     else if (!paths.empty())
         prefs.preview.file = paths.front();
+    if (!paths.empty()) prefs.firstFile = paths.front();
     prefs.startPage = page;
     prefs.formatIcon = images_.menuIcon("New");
     if (const QScreen* screen = this->screen())

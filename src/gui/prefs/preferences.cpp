@@ -1,20 +1,26 @@
 #include "gui/prefs/preferences.h"
 
+#include "gui/prefs/mask_help.h"
 #include "gui/prefs/preferences_bindings.h"
 #include "gui/prefs/preferences_controls.h"
 #include "persist/config.h"
 #include "quorlin_config.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -76,6 +82,36 @@ Container newContainer(QWidget* parent, const QRect& geometry, int scrollHeight)
     return {inner, area, 0};
 }
 
+// The row the mask help goes below.
+constexpr std::pair<std::string_view, std::string_view> kMaskRow{"Advanced", "Filename Mask"};
+
+// A wheel turned over a list, slider or spin box without the focus is passed on to the widgets
+// around it, so that the page scrolls and the value stays.
+class WheelGuard : public QObject {
+public:
+    using QObject::QObject;
+
+    // Watches the widget when it is one whose value the wheel changes; such a widget takes the
+    // focus by click and Tab only, never by the wheel.
+    void guard(QWidget* w) {
+        if (qobject_cast<QComboBox*>(w) == nullptr && qobject_cast<QAbstractSlider*>(w) == nullptr &&
+            qobject_cast<QAbstractSpinBox*>(w) == nullptr)
+            return;
+        w->setFocusPolicy(Qt::StrongFocus);
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return false;
+        const auto* w = static_cast<QWidget*>(watched);
+        if (w->hasFocus()) return false;
+        // Ignored and filtered: the application hands it on to the parent widgets.
+        event->ignore();
+        return true;
+    }
+};
+
 } // namespace
 
 bool rowOffered(const prefs::Binding& b) {
@@ -93,6 +129,8 @@ struct PreferencesDialog::Impl {
     std::vector<Row> rows;
     std::map<std::pair<std::string_view, std::string_view>, std::size_t> byKey;
     PreviewWindow* preview = nullptr;
+    WheelGuard* wheelGuard = nullptr;
+    prefs::MaskHelp maskHelp;
     bool loading = false;
 
     Impl(PreferencesContext c, PreferencesDialog* dialog)
@@ -150,6 +188,12 @@ struct PreferencesDialog::Impl {
     void load();
     void store(Settings& s) const;
     void applyRules();
+    void showMaskExample() const {
+        if (maskHelp.example == nullptr) return;
+        Settings s = copy;
+        store(s);
+        prefs::showFirstFileName(maskHelp, ctx.texts, s, ctx.run, ctx.firstFile);
+    }
 };
 
 Container& PreferencesDialog::Impl::container(QWidget* owner, Page page, Panel panel,
@@ -201,6 +245,7 @@ void PreferencesDialog::Impl::build(PreferencesDialog* dialog) {
     header->setFont(bold);
     header->setForegroundRole(QPalette::Text);
 
+    wheelGuard = new WheelGuard(dialog);
     for (const Binding& b : prefs::bindings())
         if (rowOffered(b)) addRow(dialog, b);
 }
@@ -211,6 +256,12 @@ void PreferencesDialog::Impl::addRow(PreferencesDialog* dialog, const Binding& b
     const std::size_t index = rows.size();
     rows.push_back(prefs::buildRow(b, c.inner, top, controls));
     byKey.emplace(std::make_pair(b.group, b.key), index);
+    for (QWidget* w : rows.back().widgets())
+        wheelGuard->guard(w);
+    if (std::make_pair(b.group, b.key) == kMaskRow) {
+        maskHelp = prefs::buildMaskHelp(static_cast<QLineEdit*>(rows.back().main), c.inner, top, ctx.texts);
+        c.rows += prefs::kMaskHelpRows;
+    }
 
     const prefs::Binder& binder = prefs::binderFor(b.control);
     if (binder.choose == nullptr) return;
@@ -226,6 +277,7 @@ void PreferencesDialog::Impl::load() {
         prefs::binderFor(r.binding->control).load(r, controls);
     loading = false;
     applyRules();
+    showMaskExample();
 }
 
 void PreferencesDialog::Impl::store(Settings& s) const {
@@ -299,6 +351,7 @@ PreferencesDialog::~PreferencesDialog() = default;
 void PreferencesDialog::controlsChanged() {
     if (impl_->loading) return;
     impl_->applyRules();
+    impl_->showMaskExample();
     if (impl_->preview != nullptr) impl_->preview->scheduleUpdate();
 }
 
@@ -315,6 +368,9 @@ void PreferencesDialog::openPreview() {
         impl_->preview =
             new PreviewWindow(this, impl_->ctx.texts, impl_->ctx.preview, [this] { return controlValues(); });
     impl_->preview->show();
+    // Kept above this window, never buried under it.
+    if (QWindow* own = windowHandle(); own != nullptr && impl_->preview->windowHandle() != nullptr)
+        impl_->preview->windowHandle()->setTransientParent(own);
     impl_->preview->raise();
 }
 

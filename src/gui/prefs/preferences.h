@@ -4,7 +4,9 @@
 // record and saves config.ini; Defaults (after its question) resets the record and saves it;
 // Cancel, Escape and the close box store nothing. The one thing kept on Cancel is what the
 // colour and font "..." buttons add to their histories, which goes into the caller's record at
-// once. A failed save is reported in the result, never thrown.
+// once. A failed save is reported in the result, never thrown. Each row's tooltip is the first
+// sentence of its option's help text; the mouse wheel changes a list, slider or spin box only
+// while it has the focus, and otherwise scrolls the page.
 #pragma once
 
 #include "gui/dialogs/desktop.h"
@@ -45,6 +47,7 @@ struct PreferencesContext : Session {
     std::vector<ThemePack> themes;    // as found by the theme scan, any order
     std::filesystem::path configPath; // config.ini
     PreviewSource preview;            // the picture of the Preview window
+    std::filesystem::path firstFile;  // the file list's first file, named by the mask's example
     prefs::Page startPage = prefs::Page::General;
     QIcon formatIcon;                   // the "New" menu icon of the format lists' entries
     DesktopSize desktop;                // Defaults centres the main window's default position on it

@@ -2,6 +2,7 @@
 
 #include "settings/formats.h"
 #include "settings/keywords.h"
+#include "settings/option_help.h"
 #include "settings/text.h"
 #include "theme/theme.h"
 
@@ -29,7 +30,7 @@ constexpr PageInfo kPages[] = {
     {.page = Page::Adjustment, .title = "Adjustment"},
     {.page = Page::Frame, .title = "Frame"},
     {.page = Page::Watermark, .title = "Watermark"},
-    {.page = Page::Advanced, .title = "Advanced"},
+    {.page = Page::Advanced, .title = "Advanced", .scrollHeight = 285},
 };
 
 constexpr PanelInfo kPanels[] = {
@@ -79,7 +80,7 @@ constexpr Binding kRows[] = {
     {.page = Page::Input, .panel = Panel::InputFormat, .format = "raw", .label = "Tone Mapping", .control = List, .group = "Input", .key = "RAW Tone Mapping", .enabledWhen = kRawTone},
     {.page = Page::Input, .panel = Panel::InputFormat, .format = "tiff", .label = "Frame Loading", .control = List, .group = "Input", .key = "TIFF Frame Loading"},
 
-    {.page = Page::Output, .label = "Output Format", .control = OutputFormat, .group = "Output", .key = "Format"},
+    {.page = Page::Output, .label = "Output Format", .control = OutputFormat, .group = "Output", .key = "Format", .option = "--CONVERSION"},
     {.page = Page::Output, .panel = Panel::OutputFormat, .format = "bmp", .label = "Compression", .control = List, .group = "Output", .key = "BMP Compression"},
     {.page = Page::Output, .panel = Panel::OutputFormat, .format = "bmp", .label = "Color Table", .control = List, .group = "Output", .key = "BMP Color Table"},
     {.page = Page::Output, .panel = Panel::OutputFormat, .format = "exr", .label = "Compression", .control = List, .group = "Output", .key = "EXR Compression"},
@@ -217,6 +218,13 @@ std::span<const Binding> bindings() {
 const FieldInfo& fieldOf(const Binding& b) { return field(b.group, b.key); }
 const FieldInfo& unitFieldOf(const Binding& b) { return field(b.group, b.unitKey); }
 const FieldInfo& historyFieldOf(const Binding& b) { return field(b.group, b.historyKey); }
+
+std::string_view optionOf(const Binding& b) { return b.option.empty() ? fieldOf(b).option : b.option; }
+
+std::string tooltipOf(const Binding& b) {
+    const std::string_view option = optionOf(b);
+    return option.empty() ? std::string() : std::string(firstSentence(optionHelpText(option)));
+}
 
 std::vector<std::string_view> listEntries(const Binding& b) {
     const KeywordSet set = fieldOf(b).keywords;

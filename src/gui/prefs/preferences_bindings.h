@@ -110,9 +110,16 @@ struct Binding {
     std::string_view historyKey{}; // History and Font: the list setting (same group)
     When enabledWhen{};
     When shownWhen{};
+    std::string_view option{}; // the option documenting a row whose setting has none of its own
 };
 
 std::span<const Binding> bindings();
+
+// The upper-case name of the option whose help text explains the row: its own, or else its
+// setting's; "" for a row that no option documents.
+std::string_view optionOf(const Binding& b);
+// The row's tooltip: the first sentence of its option's help text; "" when it has none.
+std::string tooltipOf(const Binding& b);
 
 // The field of the settings table a row (or its unit or history) stands for; never null for a
 // row of the table.

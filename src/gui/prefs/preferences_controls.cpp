@@ -1,5 +1,6 @@
 #include "gui/prefs/preferences_controls.h"
 
+#include "draw/font.h"
 #include "gui/prefs/preferences.h"
 #include "settings/formats.h"
 #include "settings/text.h"
@@ -284,6 +285,13 @@ void loadHistory(Row& r, ControlContext& ctx) {
     list->setCurrentIndex(list->count() > 0 ? std::max(chosen, 0) : -1);
 }
 
+// A font list entry's text: the name, marked when the run would find no such font (the run
+// resolves the name the same way when it makes the watermark font).
+QString fontEntryText(const ControlContext& ctx, const std::string& name) {
+    if (resolveFontFamily(name)) return qs(name);
+    return qs(fillMessage(ctx.texts.lookup("Preferences", "Font not installed"), name));
+}
+
 void loadFont(Row& r, ControlContext& ctx) {
     const std::string& font = textField(ctx.values, fieldOfRow(r));
     std::string& fonts = textField(ctx.values, historyFieldOf(*r.binding));
@@ -293,7 +301,7 @@ void loadFont(Row& r, ControlContext& ctx) {
     int chosen = -1;
     for (const std::string& entry : splitList(fonts)) {
         if (entry == font && chosen < 0) chosen = list->count();
-        list->addItem(qs(entry));
+        list->addItem(fontEntryText(ctx, entry), qs(entry));
     }
     list->setCurrentIndex(list->count() > 0 ? std::max(chosen, 0) : -1);
 }
@@ -383,10 +391,6 @@ void storeListData(const Row& r, Settings& s) {
     if (indexOf(r) >= 0) textField(s, fieldOfRow(r)) = str(listOf(r)->currentData().toString());
 }
 
-void storeFont(const Row& r, Settings& s) {
-    if (indexOf(r) >= 0) textField(s, fieldOfRow(r)) = str(listOf(r)->currentText());
-}
-
 void storeText(const Row& r, Settings& s) { textField(s, fieldOfRow(r)) = cleanText(str(editOf(r)->text())); }
 
 void storeDate(const Row& r, Settings& s) {
@@ -447,7 +451,7 @@ void chooseHistoryColour(Row& r, ControlContext& ctx) {
 void chooseFont(Row& r, ControlContext& ctx) {
     QComboBox* list = listOf(r);
     auto* sizeEdit = static_cast<QLineEdit*>(ctx.find(r.binding->group, "Font Size")->main);
-    QFont initial(list->currentText());
+    QFont initial(list->currentData().toString());
     const std::int64_t points = numberFromText(str(sizeEdit->text()));
     if (points > 0 && points < 1000) initial.setPointSize(static_cast<int>(points));
     const std::optional<QFont> chosen = ctx.choosers.chooseFont(ctx.window, initial);
@@ -457,9 +461,9 @@ void chooseFont(Row& r, ControlContext& ctx) {
     const auto known = splitList(textField(ctx.values, historyFieldOf(*r.binding)));
     if (std::ranges::find(known, str(name)) == known.end()) {
         addToHistory(r, ctx, str(name));
-        list->addItem(name);
+        list->addItem(fontEntryText(ctx, str(name)), name);
     }
-    list->setCurrentIndex(list->findText(name));
+    list->setCurrentIndex(list->findData(name));
     if (chosen->pointSize() > 0) sizeEdit->setText(QString::number(chosen->pointSize()));
     if (const Row* style = ctx.find(r.binding->group, "Font Style"))
         listOf(*style)->setCurrentIndex((chosen->bold() ? 1 : 0) + (chosen->italic() ? 2 : 0));
@@ -491,7 +495,7 @@ constexpr Binder kBinders[] = {
     {.kind = Control::Slider, .main = {170, 0, 170, 20}, .side = {340, 0, 70, 20}, .build = buildSlider, .load = loadSlider, .store = storeSlider},
     {.kind = Control::Colour, .main = {170, -1, 44, 22}, .side = {220, 0, 190, 20}, .build = buildColour, .load = loadColour, .store = storeColour, .choose = chooseColour},
     {.kind = Control::History, .main = kChooserList, .side = kChooseButton, .build = buildChooserList, .load = loadHistory, .store = storeListData, .choose = chooseHistoryColour},
-    {.kind = Control::Font, .main = kChooserList, .side = kChooseButton, .build = buildChooserList, .load = loadFont, .store = storeFont, .choose = chooseFont},
+    {.kind = Control::Font, .main = kChooserList, .side = kChooseButton, .build = buildChooserList, .load = loadFont, .store = storeListData, .choose = chooseFont},
     {.kind = Control::Image, .main = kChooserEdit, .side = kChooseButton, .build = buildEdit, .load = loadText, .store = storeText, .choose = chooseImage},
     {.kind = Control::Text, .main = kWide, .build = buildEdit, .load = loadText, .store = storeText},
     {.kind = Control::Date, .main = kWideList, .build = buildDate, .load = loadDate, .store = storeDate},
@@ -541,8 +545,11 @@ Row buildRow(const Binding& b, QWidget* parent, int top, const ControlContext& c
     QString accessible = ctx.text(b.label);
     while (accessible.endsWith(':'))
         accessible.chop(1);
-    for (QWidget* w : r.widgets())
+    const QString tooltip = qs(tooltipOf(b));
+    for (QWidget* w : r.widgets()) {
         if (w != r.label) w->setAccessibleName(accessible);
+        w->setToolTip(tooltip);
+    }
     return r;
 }
 

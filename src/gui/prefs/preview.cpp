@@ -1,5 +1,6 @@
 #include "gui/prefs/preview.h"
 
+#include "gui/dialogs/warning.h"
 #include "gui/tasks/follow.h"
 #include "gui/tasks/run_problems.h"
 
@@ -8,7 +9,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace quorlin::gui {
@@ -41,7 +45,7 @@ void PreviewRenderer::setBeforeConvert(std::function<void(std::uint64_t)> hook) 
 }
 
 void PreviewRenderer::run(std::stop_token stop) {
-    Bitmap source;
+    draw::LoadedSource source;
     while (true) {
         std::optional<Request> request;
         std::function<void(std::uint64_t)> hook;
@@ -51,11 +55,13 @@ void PreviewRenderer::run(std::stop_token stop) {
             request.swap(pending_);
             hook = beforeConvert_;
         }
-        if (!source) source = draw::loadPreviewSource(source_);
+        if (!source.bitmap) source = draw::loadPreviewSource(source_);
         if (hook) hook(request->generation);
         if (stop.stop_requested()) return;
-        PreviewResult result = draw::renderPreview(source.get(), request->settings, windowSettingChecks());
+        PreviewResult result =
+            draw::renderPreview(source.bitmap.get(), request->settings, windowSettingChecks());
         result.generation = request->generation;
+        result.sample = source.sample;
         std::lock_guard lock(mutex_);
         finished_.push_back(std::move(result));
     }
@@ -66,15 +72,57 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) { setMinimumSize(160, 12
 void ImageView::setImage(QImage image) {
     image_ = std::move(image);
     update();
+    if (partner_ != nullptr) partner_->update();
+}
+
+void ImageView::pair(ImageView& a, ImageView& b) {
+    a.partner_ = &b;
+    b.partner_ = &a;
+}
+
+double ImageView::fitScale() const {
+    if (image_.isNull()) return 0;
+    return std::min(static_cast<double>(width()) / image_.width(),
+                    static_cast<double>(height()) / image_.height());
+}
+
+double ImageView::scale() const {
+    const double own = fitScale();
+    const double other = partner_ != nullptr ? partner_->fitScale() : 0;
+    if (own == 0 || other == 0) return own;
+    return std::min(own, other);
+}
+
+QRect ImageView::shownRect() const {
+    const double factor = scale();
+    if (factor <= 0) return {};
+    const QSize shown(std::max(1, static_cast<int>(std::lround(image_.width() * factor))),
+                      std::max(1, static_cast<int>(std::lround(image_.height() * factor))));
+    return {QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown};
 }
 
 void ImageView::paintEvent(QPaintEvent*) {
-    if (image_.isNull()) return;
+    const QRect target = shownRect();
+    if (target.isEmpty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize fitted = image_.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
     painter.drawImage(target, image_);
+}
+
+QString byteSizeText(const TextTable& texts, std::int64_t bytes) {
+    struct Unit {
+        std::string_view key;
+        double size;
+    };
+    static constexpr Unit kUnits[] = {{"KiB", 1024.0}, {"MiB", 1024.0 * 1024.0}};
+    if (bytes < 1024) return uiText(fillMessage(texts.lookup("Preview", "Bytes"), std::to_string(bytes)));
+    // The largest unit that gives at least 1.0 once rounded to tenths.
+    const Unit* unit = &kUnits[0];
+    for (const Unit& u : kUnits)
+        if (std::round(static_cast<double>(bytes) / u.size * 10) >= 10) unit = &u;
+    char number[32];
+    std::snprintf(number, sizeof number, "%.1f", static_cast<double>(bytes) / unit->size);
+    return uiText(fillMessage(texts.lookup("Preview", unit->key), number));
 }
 
 namespace {
@@ -100,14 +148,15 @@ PreviewWindow::PreviewWindow(QWidget* parent, const TextTable& texts, PreviewSou
                              std::function<Settings()> current)
     : QWidget(parent, Qt::Window), texts_(texts), current_(std::move(current)),
       original_(new ImageView(this)), converted_(new ImageView(this)), info_(new QLabel(this)),
-      renderer_(std::move(source)) {
+      file_(source.file), renderer_(std::move(source)) {
     setObjectName("previewWindow");
-    setWindowTitle(text(texts, "Title"));
+    nameSource(file_.empty());
     original_->setObjectName("previewOriginal");
     original_->setAccessibleName(text(texts, "Original"));
     converted_->setObjectName("previewConverted");
     converted_->setAccessibleName(text(texts, "Converted"));
     info_->setObjectName("previewInfo");
+    ImageView::pair(*original_, *converted_);
 
     auto* layout = new QVBoxLayout(this);
     auto* pictures = new QHBoxLayout;
@@ -143,6 +192,13 @@ void PreviewWindow::showFinished() {
         showResult(result);
 }
 
+void PreviewWindow::nameSource(bool sample) {
+    const std::string shown =
+        sample ? std::string(texts_.lookup("Preview", "Sample")) : file_.filename().string();
+    setWindowTitle(uiText(
+        fillMessage(texts_.lookup("Preview", "File Title"), texts_.lookup("Preview", "Title"), shown)));
+}
+
 void PreviewWindow::showResult(const PreviewResult& result) {
     // A result of older values than the newest request is never shown.
     if (result.generation != requested_) {
@@ -150,18 +206,24 @@ void PreviewWindow::showResult(const PreviewResult& result) {
         return;
     }
     shown_ = result.generation;
+    nameSource(result.sample);
     original_->setImage(result.original);
     converted_->setImage(result.converted);
-    if (result.problem != RunProblem::None) {
+    if (result.problem == RunProblem::InvalidWatermarkFont) {
+        // Said plainly here: the run would stop with the font's warning.
+        info_->setText(uiText(fillMessage(texts_.lookup("Preview", "Font not found"), current_().wmFont)));
+    } else if (result.problem != RunProblem::None) {
         RunState run;
         run.conversionType = result.conversionType;
         info_->setText(windowProblemText(texts_, result.problem, current_(), run));
     } else if (result.converted.isNull()) {
         info_->setText(text(texts_, "Failed"));
     } else {
-        info_->setText(QString::fromStdString(fillMessage(
-            texts_.lookup("Preview", "Size"), std::to_string(result.width), std::to_string(result.height),
-            result.encodedBytes < 0 ? std::string("?") : std::to_string(result.encodedBytes))));
+        const QString bytes =
+            result.encodedBytes < 0 ? QStringLiteral("?") : byteSizeText(texts_, result.encodedBytes);
+        info_->setText(
+            QString::fromStdString(fillMessage(texts_.lookup("Preview", "Size"), std::to_string(result.width),
+                                               std::to_string(result.height), bytes.toStdString())));
     }
     emit resultShown(result.generation);
 }

@@ -1,5 +1,6 @@
 // The live preview of the Preferences window: one picture converted with the values the
-// controls hold now, beside the original, with the output size and the encoded size. The
+// controls hold now, beside the original at the same scale, with the output size and the encoded
+// size; its title names the file shown. It stays above the window that opens it. The
 // conversion runs the engine's own steps on a worker thread; each request carries a generation
 // number, a newer request replaces one still waiting, and a result older than the newest
 // request is dropped, so the window always ends on the newest values and never waits. The window
@@ -68,19 +69,33 @@ private:
     std::function<void(std::uint64_t)> beforeConvert_;
 };
 
-// A picture scaled to fit its widget, aspect ratio kept.
+// A picture scaled to fit its widget, aspect ratio kept, centred. Two paired views show their
+// pictures at one factor, the largest at which both fit, so that sizes compare at a glance.
 class ImageView : public QWidget {
 public:
     explicit ImageView(QWidget* parent = nullptr);
     void setImage(QImage image);
     const QImage& image() const { return image_; }
+    // Each view scales by the smaller of the two factors from now on.
+    static void pair(ImageView& a, ImageView& b);
+    // The factor the picture is drawn at; 0 without a picture.
+    double scale() const;
+    // Where the picture is drawn; empty without a picture.
+    QRect shownRect() const;
 
 protected:
     void paintEvent(class QPaintEvent* event) override;
 
 private:
+    double fitScale() const; // the factor at which this picture fills this view
+
     QImage image_;
+    ImageView* partner_ = nullptr;
 };
+
+// A byte count for people: "512 bytes", "1.5 KiB", "2.0 MiB" (one decimal, 1024 based), with
+// the words from the text table.
+QString byteSizeText(const TextTable& texts, std::int64_t bytes);
 
 class PreviewWindow : public QWidget {
     Q_OBJECT
@@ -107,6 +122,7 @@ private:
     void requestNow();
     void showResult(const PreviewResult& result);
     void showFinished();
+    void nameSource(bool sample);
 
     const TextTable& texts_;
     std::function<Settings()> current_;
@@ -114,6 +130,7 @@ private:
     ImageView* original_;
     ImageView* converted_;
     QLabel* info_;
+    std::filesystem::path file_; // the file asked for; the sample stands in when it cannot be read
     std::uint64_t requested_ = 0;
     std::uint64_t shown_ = 0;
     int dropped_ = 0;

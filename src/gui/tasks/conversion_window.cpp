@@ -306,13 +306,8 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main, Progress
 
     // The window face has its application object, so the drawing layer is always at hand.
     const PreparedRun prepared = prepareRun(s, run, &draw::drawingSteps());
-    if (const RunProblem problem = firstProblem(windowSettingChecks(), s, run); problem != RunProblem::None) {
-        const QString message = windowProblemText(ctx.texts, problem, s, run);
-        if (problemStopsStatus(problem)) return stop(message);
-        // Nothing started: the status does not stay on "Preparing...".
-        setStatus(main, uiText(text("General", "Ready")));
-        return warn(message);
-    }
+    if (const RunProblem problem = firstProblem(windowSettingChecks(), s, run); problem != RunProblem::None)
+        return stop(windowProblemText(ctx.texts, problem, s, run));
 
     // Taken output names are settled before the first file is written; a cancel starts nothing.
     const std::optional<OnExist> onExist = chooseOnExist(ctx, main);

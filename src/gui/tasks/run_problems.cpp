@@ -14,22 +14,21 @@ struct Words {
     RunProblem problem;
     std::string_view key; // in group "Msg"
     Fill fill;
-    bool stopsStatus;
 };
 
 // clang-format off
 constexpr Words kWords[] = {
-    {RunProblem::InvalidConversionType, "Invalid setting", Fill::KeyAndValue, true},
-    {RunProblem::InvalidBpp, "Invalid setting", Fill::KeyAndValue, true},
-    {RunProblem::InvalidJpgQuality, "Invalid setting", Fill::KeyAndValue, true},
-    {RunProblem::InvalidWidth, "Invalid width", Fill::None, true},
-    {RunProblem::InvalidHeight, "Invalid height", Fill::None, true},
-    {RunProblem::InvalidBrightness, "Invalid setting", Fill::KeyAndValue, true},
-    {RunProblem::InvalidContrast, "Invalid setting", Fill::KeyAndValue, true},
-    {RunProblem::InvalidGamma, "Invalid setting", Fill::KeyAndValue, true},
-    {RunProblem::InvalidWatermarkFont, "Invalid watermark font", Fill::Value, false},
-    {RunProblem::EmptyWatermarkImage, "Empty watermark image", Fill::None, false},
-    {RunProblem::InvalidWatermarkImage, "Invalid watermark image", Fill::Value, false},
+    {RunProblem::InvalidConversionType, "Invalid setting", Fill::KeyAndValue},
+    {RunProblem::InvalidBpp, "Invalid setting", Fill::KeyAndValue},
+    {RunProblem::InvalidJpgQuality, "Invalid setting", Fill::KeyAndValue},
+    {RunProblem::InvalidWidth, "Invalid width", Fill::None},
+    {RunProblem::InvalidHeight, "Invalid height", Fill::None},
+    {RunProblem::InvalidBrightness, "Invalid setting", Fill::KeyAndValue},
+    {RunProblem::InvalidContrast, "Invalid setting", Fill::KeyAndValue},
+    {RunProblem::InvalidGamma, "Invalid setting", Fill::KeyAndValue},
+    {RunProblem::InvalidWatermarkFont, "Invalid watermark font", Fill::Value},
+    {RunProblem::EmptyWatermarkImage, "Empty watermark image", Fill::None},
+    {RunProblem::InvalidWatermarkImage, "Invalid watermark image", Fill::Value},
 };
 
 // Width and height first, as the window always checked them; then the values that config.ini
@@ -65,11 +64,6 @@ QString windowProblemText(const TextTable& texts, RunProblem problem, const Sett
     case Fill::KeyAndValue: filled = fillMessage(message, key, value); break;
     }
     return uiText(filled);
-}
-
-bool problemStopsStatus(RunProblem problem) {
-    const Words* w = wordsFor(problem);
-    return w == nullptr || w->stopsStatus;
 }
 
 } // namespace quorlin::gui

@@ -19,8 +19,4 @@ std::span<const RunCheck> windowSettingChecks();
 // The warning text for a problem, filled with the setting it is about.
 QString windowProblemText(const TextTable& texts, RunProblem problem, const Settings& s, const RunState& run);
 
-// Whether the status bar says "Conversion stopped" for the problem (it keeps "Preparing..." for
-// the watermark's font and picture).
-bool problemStopsStatus(RunProblem problem);
-
 } // namespace quorlin::gui
