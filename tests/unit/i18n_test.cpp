@@ -24,7 +24,7 @@ TEST(BuiltinTexts, GroupsInOrderWithTheirEntryCounts) {
         std::size_t entries;
     };
     const std::vector<Expected> expected = {
-        {"Menu", 26}, {"General", 7},          {"Msg", 40},      {"Dialog", 21}, {"Preferences", 202},
+        {"Menu", 26}, {"General", 7},          {"Msg", 62},      {"Dialog", 27}, {"Preferences", 202},
         {"About", 3}, {"Custom-Converter", 4}, {"Uninstall", 3}, {"Preview", 7},
     };
     const auto groups = builtinTexts();
