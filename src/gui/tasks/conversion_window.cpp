@@ -310,6 +310,7 @@ private:
     int addFailedList(int at) {
         auto* heading = new QLabel(text("Msg", "Files not converted"), this);
         heading->setObjectName("failedFilesLabel");
+        heading->setAccessibleName(heading->text());
         layout_->insertWidget(at++, heading);
         failed_ = new QTreeWidget(this);
         failed_->setObjectName("failedFiles");
