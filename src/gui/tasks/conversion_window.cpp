@@ -42,6 +42,7 @@ namespace quorlin::gui {
 namespace {
 
 constexpr int kLabelWidth = 280;
+constexpr int kFolderWidth = 240; // the failed files' folder column at first
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
@@ -110,6 +111,7 @@ public:
         layout_->setSizeConstraint(QLayout::SetFixedSize);
         label_.setObjectName("progressLabel");
         label_.setFixedWidth(kLabelWidth);
+        label_.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         bar_.setObjectName("progressBar");
         bar_.setAccessibleName(windowTitle());
         bar_.setTextVisible(false);
@@ -262,7 +264,11 @@ private:
                                        std::to_string(counts.skipped))));
             layout_->insertLayout(at++, row);
         }
-        if (counts.failed > 0) at = addFailedList(at);
+        // The list takes the room a larger window gives; without it the buttons stay below the lines.
+        if (counts.failed > 0)
+            at = addFailedList(at);
+        else
+            layout_->insertStretch(at++, 1);
 
         auto* actions = new QHBoxLayout;
         QPushButton* copy = nullptr;
@@ -302,7 +308,10 @@ private:
         label_.setMinimumWidth(0);
         label_.setMaximumWidth(QWIDGETSIZE_MAX);
         setSizeGripEnabled(true);
-        if (failed_ != nullptr) resize(std::max(width(), 560), std::max(height(), 380));
+        if (failed_ != nullptr) {
+            const int wanted = listWidth_ + 60;
+            resize(std::clamp(wanted, std::max(width(), 560), 960), std::max(height(), 380));
+        }
     }
 
     // The failed files: name, folder (shortened in the middle) and reason, the full path as
@@ -337,8 +346,11 @@ private:
                 item->setToolTip(c, c == 2 ? reason : path);
             }
         }
-        failed_->setColumnWidth(0, 160);
-        failed_->setColumnWidth(1, 200);
+        // Names and reasons whole, the folder in what is left (shortened in its middle).
+        failed_->resizeColumnToContents(0);
+        failed_->resizeColumnToContents(2);
+        listWidth_ = failed_->columnWidth(0) + kFolderWidth + failed_->columnWidth(2);
+        failed_->setColumnWidth(1, kFolderWidth);
         layout_->insertWidget(at++, failed_, 1);
         return at;
     }
@@ -377,6 +389,7 @@ private:
     QPushButton ok_;
     QPushButton stop_;
     QTreeWidget* failed_ = nullptr; // the failed files, once the run has ended with any
+    int listWidth_ = 0;             // the width its columns want
     std::int32_t written_ = -1;     // after a stop: the files written
     std::int32_t shown_ = 0;
     std::string shownItem_;
