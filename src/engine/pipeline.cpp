@@ -70,14 +70,19 @@ Bitmap processImage(Bitmap image, const Settings& s, RunState& run) {
 
 PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage) {
     PreparedFile prepared{FileResult::NotLoaded, {}};
-    Bitmap image = loadInputImage(run.inputPath);
-    if (!image) return prepared;
+    LoadedImage loaded = loadInput(run.inputPath);
+    if (!loaded.image) {
+        prepared.problem = loaded.problem;
+        return prepared;
+    }
+    Bitmap image = std::move(loaded.image);
     image = toOutputSize(std::move(image), s, run);
     if (stage == Stage::Encode) image = finishImage(std::move(image), s, run);
 
     run.outputPath = outputPath(s, NamingContext{run, localTimeNow()});
     if (run.outputPath == run.inputPath || sameFile(run.outputPath, run.inputPath)) {
         prepared.result = FileResult::RefusedAsInput;
+        prepared.problem.kind = Problem::RefusedAsInput;
         return prepared;
     }
     if (stage == Stage::NameOnly) {
@@ -86,6 +91,11 @@ PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage) {
     }
     prepared.output = PendingOutput::encode(image.get(), run.formatId, run.outputPath, run.saveFlags);
     prepared.result = prepared.output.ok() ? FileResult::Converted : FileResult::SaveFailed;
+    if (!prepared.output.ok()) {
+        // With an error number the file system refused it; without one the encoder did.
+        const int error = prepared.output.error();
+        prepared.problem = {error != 0 ? Problem::NotWritten : Problem::NotEncoded, {}, error};
+    }
     return prepared;
 }
 

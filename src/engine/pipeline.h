@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/bitmap.h"
+#include "engine/problem.h"
 #include "engine/save.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
@@ -30,8 +31,9 @@ enum class Stage {
 };
 
 struct PreparedFile {
-    FileResult result;    // Converted: named (and with Stage::Encode encoded, waiting in output)
-    PendingOutput output; // the encoded file in a temporary file beside its destination
+    FileResult result;     // Converted: named (and with Stage::Encode encoded, waiting in output)
+    PendingOutput output;  // the encoded file in a temporary file beside its destination
+    FileProblem problem{}; // why, when the result is not Converted
 };
 
 // The image steps of one file on a bitmap already in memory, in the order the conversion runs

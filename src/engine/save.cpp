@@ -117,7 +117,7 @@ void installInterruptCleanup() {
 
 PendingOutput::PendingOutput(PendingOutput&& other) noexcept
     : path_(std::move(other.path_)), slot_(std::exchange(other.slot_, -1)),
-      pending_(std::exchange(other.pending_, false)) {}
+      pending_(std::exchange(other.pending_, false)), error_(other.error_) {}
 
 PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
     if (this != &other) {
@@ -125,6 +125,7 @@ PendingOutput& PendingOutput::operator=(PendingOutput&& other) noexcept {
         path_ = std::move(other.path_);
         slot_ = std::exchange(other.slot_, -1);
         pending_ = std::exchange(other.pending_, false);
+        error_ = other.error_;
     }
     return *this;
 }
@@ -140,7 +141,10 @@ void PendingOutput::discard() {
 bool PendingOutput::commit(const std::string& path) {
     if (!pending_) return false;
     const bool renamed = ::rename(path_.c_str(), path.c_str()) == 0;
-    if (renamed) pending_ = false;
+    if (renamed)
+        pending_ = false;
+    else
+        error_ = errno;
     discard();
     return renamed;
 }
@@ -158,6 +162,7 @@ PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& o
         BlockInterrupts block;
         recording.fetch_add(1);
         if (!dying.load()) fd = ::mkostemp(out.path_.data(), O_CLOEXEC);
+        if (fd < 0) out.error_ = errno;
         if (fd >= 0) {
             out.pending_ = true;
             out.slot_ = remember(out.path_);
@@ -167,6 +172,7 @@ PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& o
     }
     FILE* stream = ::fdopen(fd, "w+b");
     if (stream == nullptr) {
+        out.error_ = errno;
         ::close(fd);
         out.discard();
         return out;
@@ -177,11 +183,14 @@ PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& o
     thread_local const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kStreamBufferBytes]);
     if (buffer) std::setvbuf(stream, buffer.get(), _IOFBF, kStreamBufferBytes);
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
+    errno = 0;
     bool ok = FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(fif), dib, &io, stream, flags) != FALSE;
     ok = ok && std::fflush(stream) == 0 && !std::ferror(stream);
     ok = ok && ::fchmod(fd, creationMode()) == 0;
-    ok = (std::fclose(stream) == 0) && ok;
-    if (!ok) out.discard();
+    if (!ok) out.error_ = errno;
+    const bool closed = std::fclose(stream) == 0;
+    if (ok && !closed) out.error_ = errno;
+    if (!ok || !closed) out.discard();
     return out;
 }
 

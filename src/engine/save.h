@@ -26,6 +26,9 @@ public:
     static PendingOutput encode(FIBITMAP* dib, int fif, const std::string& outputPath, int flags);
 
     bool ok() const { return pending_; }
+    // The system's error number of the last failure of encode or commit; 0 when it gave none
+    // (the encoder refused the bitmap).
+    int error() const { return error_; }
     // Renames the temporary file to path (same folder as the one it was made for); false when
     // nothing is pending or the rename failed, in which case the temporary file is removed.
     bool commit(const std::string& path);
@@ -35,6 +38,7 @@ private:
     std::string path_;
     int slot_ = -1;
     bool pending_ = false;
+    int error_ = 0;
 };
 
 // Encodes and commits in one go: false when the bitmap is null or the encoder, the file system

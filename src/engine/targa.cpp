@@ -392,16 +392,21 @@ private:
     }
 };
 
-Bitmap decode(ByteStream& stream) {
+LoadedImage decode(ByteStream& stream) {
     FreeImageIO io{&ByteStream::read, &ByteStream::write, &ByteStream::seek, &ByteStream::tell};
-    Bitmap image = adoptBitmap(FreeImage_LoadFromHandle(FIF_TARGA, &io, &stream, 0));
+    LoadedImage loaded{adoptBitmap(FreeImage_LoadFromHandle(FIF_TARGA, &io, &stream, 0)), {}};
+    Bitmap& image = loaded.image;
     if (image && (FreeImage_GetWidth(image.get()) == 0 || FreeImage_GetHeight(image.get()) == 0))
         image.reset();
-    if (stream.shortFile) image.reset();
-    return image;
+    if (!image) loaded.problem.kind = Problem::NotDecoded;
+    if (stream.shortFile) {
+        image.reset();
+        loaded.problem.kind = Problem::ChangedWhileRead;
+    }
+    return loaded;
 }
 
-Bitmap decode(Bytes whole) {
+LoadedImage decode(Bytes whole) {
     ByteStream stream = ByteStream::over(whole);
     return decode(stream);
 }
@@ -505,9 +510,43 @@ StreamBuffers* streamBuffers() {
     return buffers.get();
 }
 
+// How the Targa check's refusals read to the user; any other refusal is "not a Targa image"
+// with the check's words.
+struct RefusalKind {
+    std::string_view refusal;
+    Problem kind;
+};
+constexpr RefusalKind kRefusalKinds[] = {
+    {"truncated header", Problem::CutShort},
+    {"truncated image ID", Problem::CutShort},
+    {"truncated colour map", Problem::CutShort},
+    {"truncated image data", Problem::CutShort},
+    {"truncated RLE data", Problem::CutShort},
+    {"truncated footer", Problem::CutShort},
+    {"truncated postage stamp", Problem::CutShort},
+    {"extension area runs past the end of the file", Problem::CutShort},
+    {"unsupported pixel depth", Problem::UnsupportedDepth},
+    {"unsupported colour map entry size", Problem::UnsupportedDepth},
+    {"unsupported postage stamp depth", Problem::UnsupportedDepth},
+};
+
+// The problem of a refused file; bytes are its first bytes (at least its header when it has one).
+FileProblem refusalProblem(std::string_view refusal, const FileBytes& bytes) {
+    FileProblem problem{Problem::NotTarga, refusal, 0};
+    for (const RefusalKind& k : kRefusalKinds)
+        if (k.refusal == refusal) problem.kind = k.kind;
+    if (problem.kind != Problem::CutShort || bytes.size() < kHeaderBytes) return problem;
+    // Cut where the pixels would begin, or before: nothing but the header is there, which says
+    // all there is to say.
+    const Header h = parseHeader(bytes);
+    const std::size_t mapBytes = h.mapType == 1 ? std::size_t{(h.mapEntryBits + 7u) / 8u} * h.mapLength : 0;
+    if (bytes.size() <= kHeaderBytes + h.idLength + mapBytes) problem = {Problem::HeaderOnly, {}, 0};
+    return problem;
+}
+
 // The image when the first and last bytes decide the file (null when they refuse it or the file
 // shrank while it was decoded); nothing when the whole file has to be read.
-std::optional<Bitmap> loadFromEnds(int fd, std::size_t size) {
+std::optional<LoadedImage> loadFromEnds(int fd, std::size_t size) {
     StreamBuffers* buffers = streamBuffers();
     if (buffers == nullptr) return std::nullopt;
     if (readAt(fd, buffers->head, kHeadBytes, 0) != static_cast<ssize_t>(kHeadBytes) ||
@@ -518,31 +557,48 @@ std::optional<Bitmap> loadFromEnds(int fd, std::size_t size) {
     const TargaCheck check = checkBytes(ends);
     // Padding is for RLE data, which is read whole.
     if (ends.missing() || check.padding != 0) return std::nullopt;
-    if (!check.ok()) return Bitmap{};
+    if (!check.ok()) return LoadedImage{{}, refusalProblem(check.refusal, ends)};
     ByteStream stream{head, tail, size, fd, buffers->window};
     return decode(stream);
 }
 
+// Why a path could not be opened as a regular file.
+FileProblem openProblem(const std::filesystem::path& path, int openError) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {errno == ENOENT || errno == ENOTDIR ? Problem::Missing : Problem::Unreadable, {}, errno};
+    if (!S_ISREG(st.st_mode)) return {Problem::NotAFile, {}, 0};
+    return {Problem::Unreadable, {}, openError};
+}
+
 } // namespace
 
-Bitmap loadInputImage(const std::filesystem::path& path) {
+LoadedImage loadInput(const std::filesystem::path& path) {
     struct stat st {};
+    errno = 0;
     const FileDescriptor fd = openRegularFile(path, &st);
-    if (!fd) return {};
-    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return {};
+    if (!fd) return {{}, openProblem(path, errno)};
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
+        return {{}, {Problem::TooLarge, {}, 0}};
     const auto size = static_cast<std::size_t>(st.st_size);
+    if (size == 0) return {{}, {Problem::Empty, {}, 0}};
     if (size > kStreamAbove) {
-        if (std::optional<Bitmap> image = loadFromEnds(fd.get(), size)) return std::move(*image);
+        if (std::optional<LoadedImage> loaded = loadFromEnds(fd.get(), size)) return std::move(*loaded);
     }
     InputFile file;
-    if (!readInputFile(fd.get(), size, file)) return {};
+    errno = 0;
+    if (!readInputFile(fd.get(), size, file)) return {{}, {Problem::Unreadable, {}, errno}};
     const TargaCheck check = checkTarga(file.view());
-    if (!check.ok()) return {};
+    if (!check.ok()) return {{}, refusalProblem(check.refusal, FileBytes(file.view()))};
     if (check.padding == 0) return decode(file.view());
     InputFile padded;
     // The moved footer widens the range FreeImage takes a postage stamp from; check again.
-    if (!withPadding(file.view(), check.padding, padded) || !checkTarga(padded.view()).ok()) return {};
+    if (!withPadding(file.view(), check.padding, padded)) return {{}, {Problem::TooLarge, {}, ENOMEM}};
+    if (const TargaCheck again = checkTarga(padded.view()); !again.ok())
+        return {{}, refusalProblem(again.refusal, FileBytes(padded.view()))};
     return decode(padded.view());
 }
+
+Bitmap loadInputImage(const std::filesystem::path& path) { return loadInput(path).image; }
 
 } // namespace quorlin

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/bitmap.h"
+#include "engine/problem.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,5 +45,15 @@ TargaCheck checkTarga(std::span<const std::uint8_t> bytes);
 // from the file. Null for a file that cannot be read, is refused by checkTarga, fails to decode,
 // decodes to a width or height of 0, or is cut short while it is decoded.
 Bitmap loadInputImage(const std::filesystem::path& path);
+
+// The same load with the reason when there is no image: the file is gone, is no regular file,
+// cannot be read (with errno), is empty, holds a header only, is cut short, has an unsupported
+// depth, is refused by checkTarga for another reason (its words as the detail), fails to
+// decode, or is cut short while it is decoded.
+struct LoadedImage {
+    Bitmap image;
+    FileProblem problem; // Problem::None exactly when there is an image
+};
+LoadedImage loadInput(const std::filesystem::path& path);
 
 } // namespace quorlin

@@ -99,6 +99,28 @@ constexpr TextEntry kMsgTexts[] = {
     {"Files written after stop", "Files written: %s1% of %s2%. Each of them is whole."},
     {"No handler", "No program is set up to open this:\r\n%s1%"},
     {"Ask create output folder", "The output folder does not exist:\r\n%s1%\r\n\r\nCreate it?"},
+    {"Run counts", "Converted: %s1%, failed: %s2%, skipped: %s3%"},
+    {"Title counts", "%s1%: %s2% converted, %s3% failed"},
+    {"Title counts skipped", "%s1%: %s2% converted, %s3% failed, %s4% skipped"},
+    {"Files not converted", "Files not converted:"},
+    {"Reason detail", "%s1% (%s2%)"},
+    {"Reason error", "%s1%: %s2%"},
+    {"Reason converted", "converted"},
+    {"Reason skipped", "skipped, the output already exists"},
+    {"Reason missing", "no longer exists"},
+    {"Reason not a file", "not a file"},
+    {"Reason unreadable", "cannot be read"},
+    {"Reason too large", "too large"},
+    {"Reason empty", "empty file"},
+    {"Reason header only", "header only, no pixels"},
+    {"Reason cut short", "cut short"},
+    {"Reason depth", "unsupported depth"},
+    {"Reason not targa", "not a valid Targa image"},
+    {"Reason not decoded", "cannot be decoded"},
+    {"Reason changed", "changed while it was read"},
+    {"Reason same as input", "the output would replace the input itself"},
+    {"Reason not encoded", "cannot be encoded"},
+    {"Reason not written", "cannot be written"},
 };
 
 constexpr TextEntry kDialogTexts[] = {
@@ -123,6 +145,12 @@ constexpr TextEntry kDialogTexts[] = {
     {"Rename", "Rename"},
     {"Remember my answer", "Remember my answer"},
     {"Stop", "Stop"},
+    {"Name", "Name"},
+    {"Folder", "Folder"},
+    {"Reason", "Reason"},
+    {"Copy list", "Copy List"},
+    {"Remove converted", "Remove Converted Files From the List"},
+    {"Open Output Folder", "Open Output Folder"},
 };
 
 constexpr TextEntry kPreferencesTexts[] = {

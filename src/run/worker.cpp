@@ -235,6 +235,7 @@ private:
         bool ok = false;
         bool skipped = false;
         std::string reason;
+        FileProblem problem;
     };
 
     // Runs for one file at a time, in list order.
@@ -270,7 +271,8 @@ private:
         PreparedFile& prepared = item.prepared;
         const bool named = prepared.result != FileResult::NotLoaded;
         Outcome o{named ? item.state.outputPath : job_.run.outputPath,
-                  prepared.result == FileResult::Converted, false, std::string(reasonOf(prepared.result))};
+                  prepared.result == FileResult::Converted, false, std::string(reasonOf(prepared.result)),
+                  prepared.problem};
         if (!o.ok) return o;
         if (job_.onExist == OnExist::Skip && ::access(o.target.c_str(), F_OK) == 0) {
             prepared.output.discard();
@@ -287,7 +289,10 @@ private:
                     o.target = numberedName(base, ++seen);
         }
         o.ok = prepared.output.commit(o.target);
-        if (!o.ok) o.reason = reasonOf(FileResult::SaveFailed);
+        if (!o.ok) {
+            o.reason = reasonOf(FileResult::SaveFailed);
+            o.problem = {Problem::NotWritten, {}, prepared.output.error()};
+        }
         return o;
     }
 
@@ -318,6 +323,7 @@ private:
         row.converted = o.ok;
         row.skipped = o.skipped;
         row.reason = o.reason;
+        row.problem = o.problem;
         row.milliseconds = item.milliseconds;
         row.width = named ? file.outputWidth : 0;
         row.height = named ? file.outputHeight : 0;

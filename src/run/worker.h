@@ -38,6 +38,7 @@ struct FileReport {
     bool converted = false;
     bool skipped = false; // its output existed and was left alone (converted is set too)
     std::string reason;   // why a file failed, or "skipped, exists"
+    FileProblem problem;  // why a file failed, as found where it was refused
     long milliseconds = 0;
     int width = 0;
     int height = 0;

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QImageReader>
@@ -16,6 +17,8 @@
 #include <QUrl>
 
 #include <fstream>
+#include <iterator>
+#include <span>
 
 namespace quorlin::test {
 namespace {
@@ -28,7 +31,7 @@ struct EndState {
     int bar = -1;
     int barMaximum = -1;
     bool mainWindowEnabled = true;
-    QStringList failed; // "path|reason"
+    QStringList failed; // "name|folder|reason"
     QString skipped;    // the skipped files' line, when there is one
 };
 
@@ -48,7 +51,8 @@ protected:
             if (auto* line = w->findChild<QLabel*>("skippedFilesLabel")) end.skipped = line->text();
             if (auto* list = w->findChild<QTreeWidget*>("failedFiles"))
                 for (int i = 0; i < list->topLevelItemCount(); ++i)
-                    end.failed << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1);
+                    end.failed << list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1) +
+                                      "|" + list->topLevelItem(i)->text(2);
             ok->click();
             return true;
         });
@@ -162,7 +166,7 @@ TEST_F(ConversionWindowTest, OneFileEndsWithTheBarFull) {
     closeWhenFinished(end);
     gui::runWindowConversion(ctx, main, progress);
     ASSERT_TRUE(end.seen);
-    EXPECT_EQ(end.title, "Conversion complete (1/1)");
+    EXPECT_EQ(end.title, "Conversion complete: 1 converted, 0 failed");
     EXPECT_EQ(end.label, "Files converted: 1 of 1");
     EXPECT_EQ(end.barMaximum, 2);
     EXPECT_EQ(end.bar, 2);
@@ -212,10 +216,96 @@ TEST_F(ConversionWindowTest, FailedFilesAreListedWithTheirReasons) {
     closeWhenFinished(end);
     gui::runWindowConversion(ctx, main, progress);
     ASSERT_TRUE(end.seen);
-    EXPECT_EQ(end.title, "Conversion complete (3/3)");
+    EXPECT_EQ(end.title, "Conversion complete: 2 converted, 1 failed");
     EXPECT_EQ(end.label, "Files converted: 2 of 3");
-    EXPECT_EQ(end.failed, QStringList{QString::fromStdString(broken.string()) + "|cannot be loaded"});
+    EXPECT_EQ(end.failed, QStringList{"broken.tga|" + QString::fromStdString(in().string()) +
+                                      "|not a valid Targa image (unsupported image type)"});
     EXPECT_EQ(outputs(), (std::vector<std::string>{"img100.jpg", "last100.jpg"}));
+}
+
+// Good and broken Targa files: the finished window counts them, lists each failure by name,
+// folder and the reason found where it was refused, copies that list, and takes the converted
+// files off the list so that a retry converts only the failures.
+TEST_F(ConversionWindowTest, TheFinishedWindowSaysWhatBecameOfEachFile) {
+    std::ifstream fixture(std::filesystem::path(QUORLIN_TGA_DIR) / "tv-utc16.tga", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(fixture)), {});
+    ASSERT_GT(whole.size(), 20000u);
+    std::string badDepth = whole;
+    badDepth[16] = 12; // bits per pixel
+    struct File {
+        std::string name;
+        std::string bytes; // empty: gone before the run
+        QString reason;    // empty: converted
+    };
+    const std::vector<File> files = {
+        {"good.tga", whole, ""},
+        {"cut.tga", whole.substr(0, 20000), "cut short (truncated image data)"},
+        {"header.tga", whole.substr(0, 18), "header only, no pixels"},
+        {"depth.tga", badDepth, "unsupported depth (unsupported pixel depth)"},
+        {"gone.tga", "", "no longer exists: No such file or directory"},
+    };
+    addTargas(2);
+    for (const File& f : files) {
+        std::ofstream(in() / f.name, std::ios::binary) << (f.bytes.empty() ? whole : f.bytes);
+        ASSERT_TRUE(inputs.addInputFile((in() / f.name).string(), run));
+    }
+    std::filesystem::remove(in() / "gone.tga");
+    std::vector<FileReport> shown;
+    main.showOutcomes = [&shown](const std::vector<FileReport>& report) { shown = report; };
+    main.removePaths = [this](std::span<const std::string> paths) { inputs.remove(paths); };
+
+    struct Seen {
+        QString title, counts, copied;
+        QStringList headers, tooltips;
+        bool warningIcon = false, resizable = false, allNamed = true;
+    } seen;
+    EndState end;
+    whenModal([&seen](QWidget* w) {
+        auto* ok = w->findChild<QPushButton*>("okButton");
+        auto* list = w->findChild<QTreeWidget*>("failedFiles");
+        if (ok == nullptr || !ok->isEnabled() || list == nullptr) return false;
+        seen.counts = w->findChild<QLabel*>("countsLabel")->text();
+        seen.warningIcon = w->findChild<QLabel*>("warningIcon") != nullptr;
+        seen.resizable = w->minimumSize() != w->maximumSize();
+        for (int c = 0; c < list->columnCount(); ++c)
+            seen.headers << list->headerItem()->text(c);
+        seen.tooltips << list->topLevelItem(0)->toolTip(0) << list->topLevelItem(0)->toolTip(1);
+        for (const auto* control : w->findChildren<QWidget*>())
+            if (control->focusPolicy() & Qt::TabFocus)
+                seen.allNamed = seen.allNamed && !control->accessibleName().isEmpty();
+        w->findChild<QPushButton*>("copyFailedList")->click();
+        seen.copied = QGuiApplication::clipboard()->text();
+        w->findChild<QPushButton*>("removeConverted")->click();
+        return false; // closeWhenFinished reads the rest and clicks OK
+    });
+    closeWhenFinished(end);
+    gui::runWindowConversion(ctx, main, progress);
+    ASSERT_TRUE(end.seen);
+
+    const QString folder = QString::fromStdString(in().string());
+    EXPECT_EQ(end.title, "Conversion complete: 3 converted, 4 failed");
+    EXPECT_EQ(seen.counts, "Converted: 3, failed: 4, skipped: 0");
+    EXPECT_TRUE(seen.warningIcon);
+    EXPECT_TRUE(seen.resizable);
+    EXPECT_TRUE(seen.allNamed);
+    EXPECT_EQ(seen.headers, (QStringList{"Name", "Folder", "Reason"}));
+    EXPECT_EQ(seen.tooltips, (QStringList{folder + "/cut.tga", folder + "/cut.tga"}));
+    QStringList expected;
+    QString copied;
+    for (const File& f : files) {
+        if (f.reason.isEmpty()) continue;
+        expected << QString::fromStdString(f.name) + "|" + folder + "|" + f.reason;
+        copied += QString::fromStdString(f.name) + "\t" + folder + "\t" + f.reason + "\n";
+    }
+    EXPECT_EQ(end.failed, expected);
+    EXPECT_EQ(seen.copied, copied);
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"good.jpg", "img100.jpg", "img101.jpg"}));
+    // The main list learnt every file's fate, and only the failures are left for a retry.
+    ASSERT_EQ(shown.size(), 7u);
+    std::vector<std::string> left;
+    for (const InputEntry& e : inputs.entries())
+        left.push_back(std::filesystem::path(e.path).filename().string());
+    EXPECT_EQ(left, (std::vector<std::string>{"cut.tga", "header.tga", "depth.tga", "gone.tga"}));
 }
 
 TEST_F(ConversionWindowTest, OneWorkerAndThePoolWriteTheSameFiles) {
@@ -231,7 +321,7 @@ TEST_F(ConversionWindowTest, OneWorkerAndThePoolWriteTheSameFiles) {
         EndState end;
         closeWhenFinished(end);
         gui::runWindowConversion(ctx, main, progress);
-        EXPECT_EQ(end.title, "Conversion complete (7/7)");
+        EXPECT_EQ(end.title, "Conversion complete: 7 converted, 0 failed");
         names.push_back(outputs());
     }
     EXPECT_EQ(names[0].size(), 7u);
@@ -355,13 +445,13 @@ TEST_F(BreakTest, YesStopsAfterTheFileInHand) {
     gui::runWindowConversion(ctx, main, progress);
     ASSERT_TRUE(end.seen);
     EXPECT_EQ(end.label, "Conversion stopped");
-    EXPECT_TRUE(end.title.startsWith("Conversion stopped (")) << end.title.toStdString();
+    EXPECT_TRUE(end.title.startsWith("Conversion stopped: ")) << end.title.toStdString();
     EXPECT_EQ(status.back(), "Conversion stopped");
     EXPECT_LT(end.bar, kFiles + 1);
     const std::size_t written = outputs().size();
     EXPECT_GE(written, 1u);
     EXPECT_LT(written, static_cast<std::size_t>(kFiles));
-    EXPECT_EQ(end.title, QString("Conversion stopped (%1/%2)").arg(written).arg(kFiles));
+    EXPECT_EQ(end.title, QString("Conversion stopped: %1 converted, 0 failed").arg(written));
     // The long path is shown by its two ends.
     EXPECT_TRUE(labelWhileAsked.contains("...")) << labelWhileAsked.toStdString();
     EXPECT_TRUE(labelWhileAsked.endsWith(".tga")) << labelWhileAsked.toStdString();
@@ -445,7 +535,7 @@ TEST_F(BreakTest, NoLetsTheRunGoOnAndNoFileStartsWhileAsked) {
             << title.toStdString();
     EXPECT_EQ(startedLater, startedWhenAsked);
     EXPECT_LT(startedWhenAsked, kFiles);
-    EXPECT_EQ(end.title, QString("Conversion complete (%1/%1)").arg(kFiles));
+    EXPECT_EQ(end.title, QString("Conversion complete: %1 converted, 0 failed").arg(kFiles));
     EXPECT_EQ(end.label, QString("Files converted: %1 of %1").arg(kFiles));
     EXPECT_EQ(outputs().size(), static_cast<std::size_t>(kFiles));
 }

@@ -122,6 +122,52 @@ TEST_F(FileRows, DeleteRemovesTheSelectedRowsAndSelectsTheNextOne) {
     EXPECT_EQ(rowAfterDelete(std::vector<int>{}, 0), -1);
 }
 
+// A row shows the name before its folder; after a run its icon and tooltip tell what became of the
+// file, rows added later or not reached know nothing, and the statuses follow rows removed.
+TEST_F(FileRows, RowsShowTheNameFirstAndWhatTheLastRunMadeOfThem) {
+    MainWindow& w = openWithRows(4);
+    const std::vector<std::string> paths = w.fileModel().paths();
+    const QString folder = QString::fromStdString((dir / "rows").string());
+    EXPECT_EQ(w.fileModel().index(1).data().toString(), "1.tga \u2014 " + folder);
+    EXPECT_EQ(w.fileModel().index(1).data(Qt::ToolTipRole).toString(), QString::fromStdString(paths[1]));
+
+    std::vector<FileReport> report(4);
+    for (int r = 0; r < 3; ++r)
+        report[std::size_t(r)].input = paths[std::size_t(r)];
+    report[0].converted = true;
+    report[1].problem = {Problem::CutShort, "truncated RLE data", 0};
+    report[2].converted = report[2].skipped = true;
+    w.access().showOutcomes(report); // the fourth file was not reached
+    const QString prefix = folder + "/";
+    struct Row {
+        FileStatus status;
+        QString tooltip;
+    };
+    const Row rows[] = {
+        {FileStatus::Converted, prefix + "0.tga\nconverted"},
+        {FileStatus::Failed, prefix + "1.tga\ncut short (truncated RLE data)"},
+        {FileStatus::Skipped, prefix + "2.tga\nskipped, the output already exists"},
+        {FileStatus::Unknown, prefix + "3.tga"},
+    };
+    for (int r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        const QModelIndex index = w.fileModel().index(r);
+        EXPECT_EQ(w.fileModel().status(r), rows[r].status);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), rows[r].tooltip);
+        EXPECT_EQ(index.data(Qt::DecorationRole).isValid(), rows[r].status != FileStatus::Unknown);
+    }
+
+    w.addPaths({QString::fromStdString(file("rows/later.tga"))});
+    QApplication::processEvents();
+    w.access().removePaths(std::vector<std::string>{paths[0], paths[2]});
+    EXPECT_EQ(inputs.size(), 3u);
+    ASSERT_EQ(w.fileModel().rowCount(), 3);
+    EXPECT_EQ(w.fileModel().paths()[0], paths[1]);
+    EXPECT_EQ(w.fileModel().status(0), FileStatus::Failed);
+    EXPECT_EQ(w.fileModel().status(1), FileStatus::Unknown);
+    EXPECT_EQ(w.fileModel().status(2), FileStatus::Unknown);
+}
+
 TEST_F(FileRows, CopyPutsTheSelectedRowsOnTheClipboard) {
     MainWindow& w = openWithRows(3);
     const auto& rows = w.fileModel().paths();

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -164,6 +166,86 @@ TEST_F(WorkerTest, TakenNamesPerOnExist) {
         std::ifstream first(dir / "out" / "x.jpg");
         const std::string bytes((std::istreambuf_iterator<char>(first)), {});
         EXPECT_EQ(bytes == "earlier", c.earlierKept);
+    }
+}
+
+// Each failed file carries the reason found where it was refused, while the report's reason
+// column keeps its words.
+TEST_F(WorkerTest, FailedFilesCarryTheirReasons) {
+    using Bytes = std::vector<char>;
+    std::ifstream good(dir / "in" / "a.tga", std::ios::binary);
+    const Bytes whole((std::istreambuf_iterator<char>(good)), {});
+    ASSERT_GT(whole.size(), 40u);
+    Bytes badDepth = whole;
+    badDepth[16] = 12; // bits per pixel
+    const std::string text = "this is no picture";
+    struct Case {
+        const char* name;
+        std::optional<Bytes> input; // nothing: the file is gone by the time the run reaches it
+        bool outputFolderIsAFile;
+        FileProblem problem;
+        std::string_view reason; // the report's column
+    };
+    const std::vector<Case> cases = {
+        {"converted", whole, false, {Problem::None, {}, 0}, ""},
+        {"missing", std::nullopt, false, {Problem::Missing, {}, ENOENT}, "cannot be loaded"},
+        {"empty", Bytes{}, false, {Problem::Empty, {}, 0}, "cannot be loaded"},
+        {"cut in the header",
+         Bytes(whole.begin(), whole.begin() + 10),
+         false,
+         {Problem::CutShort, "truncated header", 0},
+         "cannot be loaded"},
+        {"header only",
+         Bytes(whole.begin(), whole.begin() + 18),
+         false,
+         {Problem::HeaderOnly, {}, 0},
+         "cannot be loaded"},
+        {"cut in the pixels",
+         Bytes(whole.begin(), whole.begin() + 40),
+         false,
+         {Problem::CutShort, "truncated image data", 0},
+         "cannot be loaded"},
+        {"unsupported depth",
+         badDepth,
+         false,
+         {Problem::UnsupportedDepth, "unsupported pixel depth", 0},
+         "cannot be loaded"},
+        {"no Targa file",
+         Bytes(text.begin(), text.end()),
+         false,
+         {Problem::NotTarga, "unsupported image type", 0},
+         "cannot be loaded"},
+        {"output folder is a file", whole, true, {Problem::NotWritten, {}, ENOTDIR}, "save failed"},
+    };
+    const auto input = dir / "case.tga";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The list takes only files with bytes in them; what the run finds is made afterwards.
+        std::ofstream(input) << "listed";
+        InputList list;
+        ASSERT_TRUE(list.addInputFile(input.string(), run));
+        if (c.input) {
+            std::ofstream out(input, std::ios::binary | std::ios::trunc);
+            out.write(c.input->data(), static_cast<std::streamsize>(c.input->size()));
+        } else {
+            std::filesystem::remove(input);
+        }
+        std::filesystem::remove_all(dir / "out");
+        if (c.outputFolderIsAFile)
+            std::ofstream(dir / "out") << "a file";
+        else
+            std::filesystem::create_directory(dir / "out");
+        std::vector<FileReport> report;
+        ProgressState progress;
+        ConversionJob job{settings, run, list};
+        job.report = &report;
+        runWorkerHere(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+        ASSERT_EQ(report.size(), 1u);
+        EXPECT_EQ(report[0].converted, !c.problem.any());
+        EXPECT_EQ(report[0].problem.kind, c.problem.kind);
+        EXPECT_EQ(report[0].problem.detail, c.problem.detail);
+        EXPECT_EQ(report[0].problem.error, c.problem.error);
+        EXPECT_EQ(report[0].reason, c.reason);
     }
 }
 

@@ -37,6 +37,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace quorlin::gui {
@@ -235,10 +237,11 @@ void MainWindow::buildPanel() {
     setCentralWidget(panel);
     panel->installEventFilter(this); // the layout table runs on every size change
 
-    model_ = new FileListModel(text("General", "Filename"), this);
+    model_ = new FileListModel(text("General", "Filename"), &ctx_.texts, this);
     fileList_ = new FileListView(text("General", "List hint"), panel);
     fileList_->setObjectName(QStringLiteral("fileList"));
     fileList_->setModel(model_);
+    fileList_->setItemDelegate(new FileNameDelegate(fileList_));
     fileList_->setRootIsDecorated(false);
     fileList_->setItemsExpandable(false);
     fileList_->setUniformRowHeights(true);
@@ -770,6 +773,15 @@ MainWindowAccess MainWindow::access() {
         refillOutputFolderBox();
     };
     a.desktop = desktop_;
+    a.showOutcomes = [this](const std::vector<FileReport>& report) { model_->setOutcomes(report); };
+    a.removePaths = [this](std::span<const std::string> paths) {
+        const std::unordered_set<std::string_view> gone(paths.begin(), paths.end());
+        std::vector<int> rows;
+        for (std::size_t r = 0; r < model_->paths().size(); ++r)
+            if (gone.contains(model_->paths()[r])) rows.push_back(int(r));
+        ctx_.inputs.remove(paths);
+        model_->removeRowsAt(rows);
+    };
     return a;
 }
 

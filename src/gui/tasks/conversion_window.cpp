@@ -1,6 +1,7 @@
 // Convert: the checks of what the user entered, the run values, and the progress window that
 // follows the conversion worker pool until the user closes it.
 #include "gui/dialogs/warning.h"
+#include "gui/tasks/file_outcome.h"
 #include "gui/tasks/output_names.h"
 #include "gui/tasks/progress_common.h"
 #include "gui/tasks/progress_windows.h"
@@ -13,19 +14,26 @@
 #include "settings/text.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -34,11 +42,8 @@ namespace quorlin::gui {
 
 namespace {
 
-// Texts of the gadgets the finished window adds below the OK button.
-constexpr std::string_view kFailedFilesText = "Files not converted:";
-constexpr std::string_view kOpenOutputFolderText = "Open Output Folder";
-
 constexpr int kLabelWidth = 280;
+constexpr int kFolderWidth = 240; // the failed files' folder column at first
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
@@ -60,6 +65,37 @@ std::int64_t characterCount(std::string_view text) {
     return n;
 }
 
+// The files of a finished run by what became of them.
+struct RunCounts {
+    std::int32_t converted = 0;
+    std::int32_t failed = 0;
+    std::int32_t skipped = 0;
+};
+
+RunCounts countOutcomes(const std::vector<FileReport>& report) {
+    RunCounts c;
+    for (const FileReport& row : report) {
+        switch (statusOf(row)) {
+        case FileStatus::Converted: ++c.converted; break;
+        case FileStatus::Failed: ++c.failed; break;
+        case FileStatus::Skipped: ++c.skipped; break;
+        case FileStatus::Unknown: break;
+        }
+    }
+    return c;
+}
+
+// The columns of the failed files' list, with the text of a row in each.
+struct FailedColumn {
+    std::string_view key; // in the group "Dialog"
+    QString (*text)(const QFileInfo& file, const QString& reason);
+};
+constexpr FailedColumn kFailedColumns[] = {
+    {"Name", [](const QFileInfo& f, const QString&) { return f.fileName(); }},
+    {"Folder", [](const QFileInfo& f, const QString&) { return QDir::toNativeSeparators(f.path()); }},
+    {"Reason", [](const QFileInfo&, const QString& reason) { return reason; }},
+};
+
 class ConversionWindow : public FollowingDialog {
 public:
     ConversionWindow(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress, OnExist onExist)
@@ -71,30 +107,38 @@ public:
         setObjectName("conversionProgressWindow");
         setWindowTitle(text("Dialog", "Convert Progress"));
         setModal(true);
-        setFixedSize(300, 110);
+        // While the run goes on the window keeps the size of its contents; at the end it grows
+        // and can be resized.
+        layout_->setSizeConstraint(QLayout::SetFixedSize);
         label_.setObjectName("progressLabel");
-        label_.setGeometry(10, 13, kLabelWidth, 20);
+        label_.setFixedWidth(kLabelWidth);
+        label_.setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         bar_.setObjectName("progressBar");
         bar_.setAccessibleName(windowTitle());
-        bar_.setGeometry(10, 40, 280, 20);
         bar_.setTextVisible(false);
         bar_.setRange(0, n_ + 1);
         bar_.setValue(0);
         ok_.setObjectName("okButton");
         ok_.setAccessibleName(ok_.text());
-        ok_.setGeometry(110, 75, 80, 25);
         ok_.setDefault(true);
         ok_.setEnabled(false);
         connect(&ok_, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
         // Beside OK: stops at once, while Esc and the close box ask first.
         stop_.setObjectName("stopButton");
         stop_.setAccessibleName(stop_.text());
-        stop_.setGeometry(200, 75, 80, 25);
         stop_.setAutoDefault(false);
         connect(&stop_, &QPushButton::clicked, this, [this] {
             stopNow();
             stop_.setEnabled(false);
         });
+        layout_->addWidget(&label_);
+        layout_->addWidget(&bar_);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(&ok_);
+        buttons->addWidget(&stop_);
+        buttons->addStretch();
+        layout_->addLayout(buttons);
     }
     // The worker uses the job and the report.
     ~ConversionWindow() override { endFollowing(); }
@@ -136,97 +180,202 @@ private:
     void showEnd() override {
         // Counted again at the end, so a run shorter than one poll still shows its files.
         const ProgressState::Snapshot snap = progress_.snapshot();
+        const RunCounts counts = countOutcomes(report_);
+        const QString ended = text("Msg", stopped() ? "Conversion is not complete" : "Conversion complete");
+        setStatus(main_, ended);
+        setWindowTitle(titleText(ended, counts));
         if (stopped()) {
-            const QString notComplete = text("Msg", "Conversion is not complete");
-            setStatus(main_, notComplete);
-            setWindowTitle(notComplete + ' ' + counter(snap.finished));
-            label_.setText(notComplete);
-            written_ = snap.resultCount - skippedCount();
+            label_.setText(ended);
+            written_ = snap.resultCount - counts.skipped;
         } else {
-            const QString complete = text("Msg", "Conversion complete");
-            setStatus(main_, complete);
-            setWindowTitle(complete + ' ' + counter(snap.finished));
             // The worker counts a file whose output was left alone among its results; it was
             // not converted.
             label_.setText(
                 uiText(fillMessage(ctx_.texts.lookup("Msg", "Files converted"),
-                                   std::to_string(snap.resultCount - skippedCount()), std::to_string(n_))));
+                                   std::to_string(snap.resultCount - counts.skipped), std::to_string(n_))));
             bar_.setValue(n_ + 1);
         }
-        addFinishedGadgets();
+        if (main_.showOutcomes) main_.showOutcomes(report_);
+        addFinishedGadgets(counts);
         stop_.setEnabled(false);
         ok_.setEnabled(true);
         ok_.setFocus();
     }
 
-    std::int32_t skippedCount() const {
-        return static_cast<std::int32_t>(
-            std::count_if(report_.begin(), report_.end(), [](const FileReport& row) { return row.skipped; }));
+    QString titleText(const QString& ended, const RunCounts& c) const {
+        const std::string e = ended.toStdString();
+        if (c.skipped == 0)
+            return uiText(fillMessage(ctx_.texts.lookup("Msg", "Title counts"), e,
+                                      std::to_string(c.converted), std::to_string(c.failed)));
+        return uiText(fillMessage(ctx_.texts.lookup("Msg", "Title counts skipped"), e,
+                                  std::to_string(c.converted), std::to_string(c.failed),
+                                  std::to_string(c.skipped)));
     }
 
-    // Below the OK button: after a stop, how many files were written; how many were skipped,
-    // when any were; the files that failed with their reasons, when any did; and the button that
-    // opens the output folder.
-    void addFinishedGadgets() {
-        int y = 110;
+    QLabel* addLine(QBoxLayout& to, const char* name, const QString& line) {
+        auto* label = new QLabel(line, this);
+        label->setObjectName(name);
+        label->setAccessibleName(line);
+        label->setWordWrap(true);
+        to.addWidget(label, 1);
+        return label;
+    }
+
+    QPushButton* addButton(QBoxLayout& to, const char* name, const QString& caption) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(name);
+        button->setAccessibleName(caption);
+        button->setAutoDefault(false);
+        to.addWidget(button);
+        return button;
+    }
+
+    // Between the bar and OK: the counts, with a warning sign when a file failed; after a stop,
+    // how many files were written; how many were skipped, when any were; the files that failed
+    // with their reasons, when any did; and the buttons that copy that list, take the files that
+    // need no retry off the main list and open the output folder.
+    void addFinishedGadgets(const RunCounts& counts) {
+        int at = layout_->indexOf(&bar_) + 1;
+        auto* countsRow = new QHBoxLayout;
+        if (counts.failed > 0) {
+            auto* sign = new QLabel(this);
+            sign->setObjectName("warningIcon");
+            sign->setAccessibleName(text("Msg", "Warning"));
+            const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+            sign->setPixmap(
+                style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side, side));
+            countsRow->addWidget(sign);
+        }
+        addLine(*countsRow, "countsLabel",
+                uiText(fillMessage(ctx_.texts.lookup("Msg", "Run counts"), std::to_string(counts.converted),
+                                   std::to_string(counts.failed), std::to_string(counts.skipped))));
+        layout_->insertLayout(at++, countsRow);
         if (written_ >= 0) {
             // A stop never leaves a half-written file: each output is committed whole or not at all.
-            auto* label = new QLabel(uiText(fillMessage(ctx_.texts.lookup("Msg", "Files written after stop"),
-                                                        std::to_string(written_), std::to_string(n_))),
-                                     this);
-            label->setObjectName("writtenFilesLabel");
-            label->setWordWrap(true);
-            label->setGeometry(10, y, 280, 40);
-            label->show();
-            y += 45;
+            auto* row = new QHBoxLayout;
+            addLine(*row, "writtenFilesLabel",
+                    uiText(fillMessage(ctx_.texts.lookup("Msg", "Files written after stop"),
+                                       std::to_string(written_), std::to_string(n_))));
+            layout_->insertLayout(at++, row);
         }
-        if (const std::int32_t skipped = skippedCount(); skipped > 0) {
-            auto* label = new QLabel(
-                uiText(fillMessage(ctx_.texts.lookup("Msg", "Files skipped"), std::to_string(skipped))),
-                this);
-            label->setObjectName("skippedFilesLabel");
-            label->setWordWrap(true);
-            label->setGeometry(10, y, 280, 40);
-            label->show();
-            y += 45;
+        if (counts.skipped > 0) {
+            auto* row = new QHBoxLayout;
+            addLine(*row, "skippedFilesLabel",
+                    uiText(fillMessage(ctx_.texts.lookup("Msg", "Files skipped"),
+                                       std::to_string(counts.skipped))));
+            layout_->insertLayout(at++, row);
         }
-        std::vector<const FileReport*> failed;
-        for (const FileReport& row : report_)
-            if (!row.input.empty() && !row.converted) failed.push_back(&row);
-        if (!failed.empty()) {
-            auto* heading = new QLabel(uiText(kFailedFilesText), this);
-            heading->setObjectName("failedFilesLabel");
-            heading->setGeometry(10, y, 280, 20);
-            heading->show();
-            y += 20;
-            auto* list = new QTreeWidget(this);
-            list->setObjectName("failedFiles");
-            list->setAccessibleName(heading->text());
-            list->setColumnCount(2);
-            list->setHeaderHidden(true);
-            list->setRootIsDecorated(false);
-            list->setTextElideMode(Qt::ElideMiddle);
-            list->header()->setStretchLastSection(false);
-            list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-            list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-            for (const FileReport* row : failed) {
-                auto* item = new QTreeWidgetItem(list, {pathText(row->input), uiText(row->reason)});
-                item->setToolTip(0, item->text(0));
-            }
-            list->setGeometry(10, y, 280, 120);
-            list->show();
-            y += 130;
+        // The list takes the room a larger window gives; without it the buttons stay below the lines.
+        if (counts.failed > 0)
+            at = addFailedList(at);
+        else
+            layout_->insertStretch(at++, 1);
+
+        auto* actions = new QHBoxLayout;
+        QPushButton* copy = nullptr;
+        if (counts.failed > 0) {
+            copy = addButton(*actions, "copyFailedList", text("Dialog", "Copy list"));
+            connect(copy, &QPushButton::clicked, this, [this] {
+                if (QClipboard* clipboard = QGuiApplication::clipboard())
+                    clipboard->setText(failedListText());
+            });
         }
-        auto* open = new QPushButton(uiText(kOpenOutputFolderText), this);
-        open->setObjectName("openOutputFolder");
-        open->setAccessibleName(open->text());
-        open->setGeometry(75, y, 150, 25);
+        QPushButton* remove = addButton(*actions, "removeConverted", text("Dialog", "Remove converted"));
+        remove->setEnabled(main_.removePaths && counts.converted + counts.skipped > 0);
+        connect(remove, &QPushButton::clicked, this, [this, remove] {
+            removeConverted();
+            remove->setEnabled(false);
+        });
+        QPushButton* open = addButton(*actions, "openOutputFolder", text("Dialog", "Open Output Folder"));
         connect(open, &QPushButton::clicked, this,
                 [openUrl = main_.desktop.openUrl, folder = pathText(ctx_.run.outputFolder)] {
                     openUrl(QUrl::fromLocalFile(folder));
                 });
-        open->show();
-        setFixedSize(300, y + 35);
+        actions->addStretch();
+        layout_->insertLayout(at++, actions);
+        // Tab goes down the window and ends on OK.
+        QWidget* previous = nullptr;
+        for (QWidget* w :
+             {static_cast<QWidget*>(failed_), static_cast<QWidget*>(copy), static_cast<QWidget*>(remove),
+              static_cast<QWidget*>(open), static_cast<QWidget*>(&ok_)}) {
+            if (w == nullptr) continue;
+            if (previous != nullptr) setTabOrder(previous, w);
+            previous = w;
+        }
+
+        layout_->setSizeConstraint(QLayout::SetMinimumSize);
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        label_.setMinimumWidth(0);
+        label_.setMaximumWidth(QWIDGETSIZE_MAX);
+        setSizeGripEnabled(true);
+        if (failed_ != nullptr) {
+            const int wanted = listWidth_ + 60;
+            resize(std::clamp(wanted, std::max(width(), 560), 960), std::max(height(), 380));
+        }
+    }
+
+    // The failed files: name, folder (shortened in the middle) and reason, the full path as
+    // the tooltip of the first two.
+    int addFailedList(int at) {
+        auto* heading = new QLabel(text("Msg", "Files not converted"), this);
+        heading->setObjectName("failedFilesLabel");
+        heading->setAccessibleName(heading->text());
+        layout_->insertWidget(at++, heading);
+        failed_ = new QTreeWidget(this);
+        failed_->setObjectName("failedFiles");
+        failed_->setAccessibleName(heading->text());
+        heading->setBuddy(failed_);
+        failed_->setRootIsDecorated(false);
+        failed_->setUniformRowHeights(true);
+        failed_->setTextElideMode(Qt::ElideMiddle);
+        failed_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        QStringList headers;
+        for (const FailedColumn& column : kFailedColumns)
+            headers << text("Dialog", column.key);
+        failed_->setHeaderLabels(headers);
+        failed_->header()->setSectionResizeMode(QHeaderView::Interactive);
+        failed_->header()->setStretchLastSection(true);
+        for (const FileReport& row : report_) {
+            if (statusOf(row) != FileStatus::Failed) continue;
+            const QString path = pathText(row.input);
+            const QFileInfo file(path);
+            const QString reason = outcomeText(ctx_.texts, FileStatus::Failed, row.problem);
+            auto* item = new QTreeWidgetItem(failed_);
+            for (int c = 0; c < int(std::size(kFailedColumns)); ++c) {
+                item->setText(c, kFailedColumns[c].text(file, reason));
+                item->setToolTip(c, c == 2 ? reason : path);
+            }
+        }
+        // Names and reasons whole, the folder in what is left (shortened in its middle).
+        failed_->resizeColumnToContents(0);
+        failed_->resizeColumnToContents(2);
+        listWidth_ = failed_->columnWidth(0) + kFolderWidth + failed_->columnWidth(2);
+        failed_->setColumnWidth(1, kFolderWidth);
+        layout_->insertWidget(at++, failed_, 1);
+        return at;
+    }
+
+    // Each failed file on a line: name, folder and reason, separated by tabs.
+    QString failedListText() const {
+        QString lines;
+        for (int i = 0; i < failed_->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = failed_->topLevelItem(i);
+            QStringList cells;
+            for (int c = 0; c < int(std::size(kFailedColumns)); ++c)
+                cells << item->text(c);
+            lines += cells.join('\t') + '\n';
+        }
+        return lines;
+    }
+
+    // A retry then converts only the files that failed (and those the run did not reach).
+    void removeConverted() {
+        std::vector<std::string> done;
+        for (const FileReport& row : report_)
+            if (const FileStatus s = statusOf(row); s == FileStatus::Converted || s == FileStatus::Skipped)
+                done.push_back(row.input);
+        if (main_.removePaths) main_.removePaths(done);
     }
 
     GuiContext& ctx_;
@@ -235,11 +384,14 @@ private:
     const std::int32_t n_;
     std::vector<FileReport> report_;
     const ConversionJob job_;
+    QVBoxLayout* layout_ = new QVBoxLayout(this); // owned by the window
     QLabel label_;
     QProgressBar bar_;
     QPushButton ok_;
     QPushButton stop_;
-    std::int32_t written_ = -1; // after a stop: the files written
+    QTreeWidget* failed_ = nullptr; // the failed files, once the run has ended with any
+    int listWidth_ = 0;             // the width its columns want
+    std::int32_t written_ = -1;     // after a stop: the files written
     std::int32_t shown_ = 0;
     std::string shownItem_;
     int b_ = 7;

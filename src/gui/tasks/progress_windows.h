@@ -10,10 +10,12 @@
 #include "input/input_list.h"
 #include "progress/progress.h"
 #include "run/session.h"
+#include "run/worker.h"
 
 #include <QString>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,10 @@ struct MainWindowAccess {
     std::function<int()> conversionTypeIndex;                      // item data of the selected output format
     std::function<void(const std::string&)> addRecentOutputFolder; // add, then refill the box
     Desktop desktop = systemDesktop(); // the list-file dialogs and the output folder's opening
+    // After a run: what became of each file, in list order (rows not reached are empty).
+    std::function<void(const std::vector<FileReport>&)> showOutcomes;
+    // Removes these paths from the input list and the file list.
+    std::function<void(std::span<const std::string>)> removePaths;
 };
 
 // Convert: the checks with their warnings, then the run with its progress window.
