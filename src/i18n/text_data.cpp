@@ -359,6 +359,11 @@ constexpr TextEntry kPreferencesTexts[] = {
     {"Font not installed", "%s1% (not installed)"},
     {"Placeholders", "Placeholders (click to insert):"},
     {"First file", "First file: %s1%"},
+    {"On Existing Output", "Existing Output Files:"},
+    {"Ask", "Ask Each Time"},
+    {"Overwrite", "Overwrite"},
+    {"Skip", "Skip Existing"},
+    {"Rename", "Rename"},
 };
 
 constexpr TextEntry kAboutTexts[] = {

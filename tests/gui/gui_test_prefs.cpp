@@ -417,6 +417,30 @@ TEST_F(Prefs, CancelStoresNothing) {
     EXPECT_FALSE(std::filesystem::exists(config()));
 }
 
+// The remembered answer to taken output names can be seen and changed: a word in any letter case
+// selects its entry, an unknown one "Ask Each Time", and OK stores the word the run reads back.
+TEST_F(Prefs, OnExistingOutputShowsAndStoresItsWord) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"Ask", "Ask Each Time"},
+                 {"skip", "Skip Existing"},
+                 {"RENAME", "Rename"},
+                 {"later", "Ask Each Time"}};
+    for (const auto& c : cases) {
+        live.onExistingOutput = c.stored;
+        PreferencesDialog d(nullptr, context());
+        auto* list = child<QComboBox>(d, "Output/On Existing Output");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->currentText().toStdString(), c.shown) << c.stored;
+        EXPECT_EQ(list->count(), 4);
+    }
+    PreferencesDialog d(nullptr, context());
+    child<QComboBox>(d, "Output/On Existing Output")->setCurrentIndex(1);
+    child<QPushButton>(d, "okButton")->click();
+    EXPECT_EQ(live.onExistingOutput, "Overwrite");
+}
+
 // The header follows the palette: on a dark one it is not a white box.
 TEST_F(Prefs, HeaderTakesThePalettesColours) {
     const QPalette before = QGuiApplication::palette();
@@ -672,7 +696,8 @@ TEST_F(Prefs, EverySettingAPageShowsSurvivesOkAndARestart) {
             case Control::Check: static_cast<QCheckBox*>(w)->toggle(); break;
             case Control::List:
             case Control::Bpp:
-            case Control::Theme: {
+            case Control::Theme:
+            case Control::Words: {
                 auto* list = static_cast<QComboBox*>(w);
                 list->setCurrentIndex((list->currentIndex() + 1) % list->count());
                 break;

@@ -30,7 +30,7 @@ constexpr PageInfo kPages[] = {
     {.page = Page::Adjustment, .title = "Adjustment"},
     {.page = Page::Frame, .title = "Frame"},
     {.page = Page::Watermark, .title = "Watermark"},
-    {.page = Page::Advanced, .title = "Advanced", .scrollHeight = 285},
+    {.page = Page::Advanced, .title = "Advanced", .scrollHeight = 315},
 };
 
 constexpr PanelInfo kPanels[] = {
@@ -48,6 +48,8 @@ constexpr sv kUpdateRanges[] = {"Every day",      "Every week",     "Every month
                                 "Every 3 months", "Every 6 months", "Never"};
 constexpr sv kIconSizes[] = {"Small", "Medium", "Large", "Extra Large", "Huge"};
 constexpr sv kFolderHistory[] = {"Clean On Exit", "Keep Folders"};
+// What a window run does with output names already taken; "Ask" puts the question each time.
+constexpr sv kExistingOutput[] = {"Ask", "Overwrite", "Skip", "Rename"};
 
 constexpr When kRawSize{"Input", "RAW Load As", bit(1) | bit(2)};
 constexpr When kRawTone{"Input", "RAW Load As", bit(4) | bit(5)};
@@ -163,6 +165,7 @@ constexpr Binding kRows[] = {
     {.page = Page::Advanced, .label = "Out Folders History", .control = List, .group = "Advanced", .key = "Out Folders History", .choices = kFolderHistory},
     {.page = Page::Advanced, .label = "Out Folders Number", .control = Slider, .group = "Advanced", .key = "Out Folders Number"},
     {.page = Page::Advanced, .label = "Keep Subfolders", .control = Check, .group = "Advanced", .key = "Keep Subfolders"},
+    {.page = Page::Advanced, .label = "On Existing Output", .control = Words, .group = "Output", .key = "On Existing Output", .choices = kExistingOutput},
 };
 // clang-format on
 

@@ -60,6 +60,7 @@ enum class Control : std::uint8_t {
     Language,     // the one entry "English"
     InputFormat,  // the input format list
     OutputFormat, // the output format list
+    Words,        // drop-down list of fixed words (choices) stored as the setting's text
 };
 
 // How a slider's setting maps onto its track bar and spin box.

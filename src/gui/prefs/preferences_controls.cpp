@@ -248,6 +248,20 @@ void loadList(Row& r, ControlContext& ctx) {
     list->setCurrentIndex(entryIndex(numberOf(r, ctx.values), list->count()));
 }
 
+// A text setting with a fixed set of words: the entries show the words' texts and carry the
+// words; a stored word in any letter case selects its entry, anything else the first.
+void loadWords(Row& r, ControlContext& ctx) {
+    QComboBox* list = listOf(r);
+    list->clear();
+    const std::string& stored = textField(ctx.values, fieldOfRow(r));
+    int selected = 0;
+    for (std::string_view word : r.binding->choices) {
+        if (equalsIgnoreCase(stored, word)) selected = list->count();
+        list->addItem(ctx.text(word), qs(word));
+    }
+    list->setCurrentIndex(selected);
+}
+
 void loadNumber(Row& r, ControlContext& ctx) {
     editOf(r)->setText(QString::number(static_cast<qlonglong>(numberOf(r, ctx.values))));
     if (!r.binding->unitKey.empty())
@@ -504,13 +518,14 @@ constexpr Binder kBinders[] = {
     {.kind = Control::Language, .main = kWideList, .build = buildList, .load = loadLanguage, .store = storeLanguage},
     {.kind = Control::InputFormat, .main = kWideList, .build = buildList, .load = loadFormats, .store = storeListData},
     {.kind = Control::OutputFormat, .main = kWideList, .build = buildList, .load = loadFormats, .store = storeListData},
+    {.kind = Control::Words, .main = kWideList, .build = buildList, .load = loadWords, .store = storeListData},
 };
 // clang-format on
 
 constexpr bool inKindOrder() {
     for (std::size_t i = 0; i < std::size(kBinders); ++i)
         if (kBinders[i].kind != static_cast<Control>(i)) return false;
-    return std::size(kBinders) == static_cast<std::size_t>(Control::OutputFormat) + 1;
+    return std::size(kBinders) == static_cast<std::size_t>(Control::Words) + 1;
 }
 static_assert(inKindOrder(), "one binder per control kind, in the kinds' order");
 
