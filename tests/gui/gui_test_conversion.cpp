@@ -173,7 +173,8 @@ TEST_F(ConversionWindowTest, OneFileEndsWithTheBarFull) {
     EXPECT_FALSE(end.mainWindowEnabled);
     EXPECT_TRUE(end.failed.isEmpty());
     EXPECT_TRUE(fileList.isEnabled());
-    EXPECT_EQ(status, (std::vector<std::string>{"Preparing...", "Converting...", "Conversion complete"}));
+    EXPECT_EQ(status, (std::vector<std::string>{"Preparing...", "Converting...",
+                                                "Conversion complete: 1 converted, 0 failed"}));
     EXPECT_EQ(recent, std::vector<std::string>{out().string() + "/"});
     EXPECT_EQ(outputs(), std::vector<std::string>{"img100.jpg"});
     EXPECT_EQ(inputs.size(), 1u);
@@ -415,7 +416,8 @@ TEST_F(ConversionWindowTest, TakenOutputNamesAreAskedAboutOnce) {
         }
         EXPECT_EQ(settings.onExistingOutput, c.rememberedAfter);
         // A cancel starts nothing: the folder is not remembered and nothing reads as stopped.
-        EXPECT_EQ(status.back(), c.label.isEmpty() ? "Ready" : "Conversion complete");
+        EXPECT_EQ(status.back().rfind(c.label.isEmpty() ? "Ready" : "Conversion complete: ", 0), 0u)
+            << status.back();
         EXPECT_EQ(recent.empty(), c.label.isEmpty());
     }
 }
@@ -446,7 +448,7 @@ TEST_F(BreakTest, YesStopsAfterTheFileInHand) {
     ASSERT_TRUE(end.seen);
     EXPECT_EQ(end.label, "Conversion stopped");
     EXPECT_TRUE(end.title.startsWith("Conversion stopped: ")) << end.title.toStdString();
-    EXPECT_EQ(status.back(), "Conversion stopped");
+    EXPECT_EQ(status.back(), end.title.toStdString()); // the counts stay in the status bar
     EXPECT_LT(end.bar, kFiles + 1);
     const std::size_t written = outputs().size();
     EXPECT_GE(written, 1u);

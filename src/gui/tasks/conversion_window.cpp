@@ -182,7 +182,8 @@ private:
         const ProgressState::Snapshot snap = progress_.snapshot();
         const RunCounts counts = countOutcomes(report_);
         const QString ended = text("Msg", stopped() ? "Conversion is not complete" : "Conversion complete");
-        setStatus(main_, ended);
+        // The status bar keeps the counts once the window is closed.
+        setStatus(main_, titleText(ended, counts));
         setWindowTitle(titleText(ended, counts));
         if (stopped()) {
             label_.setText(ended);
