@@ -227,12 +227,25 @@ std::string optionsSection() {
     return out.str();
 }
 
+std::string windowSettingsSection() {
+    std::string out = ".SH WINDOW SETTINGS\n"
+                      "Settings of the window face that no option sets, named by their section and key in\n"
+                      "its settings file (see FILES); the Preferences window shows each with the first\n"
+                      "sentence below as its tooltip.\n";
+    for (const SettingHelp& h : windowSettingHelpTable())
+        out += ".TP\n" + bold("[" + std::string(h.group) + "] " + std::string(h.key)) + "\n" +
+               escape(h.text) + "\n";
+    return out;
+}
+
 std::string renderPage(std::string_view pageTemplate) {
     std::string out;
     std::istringstream in{std::string(pageTemplate)};
     for (std::string line; std::getline(in, line);) {
         if (line == "@OPTIONS@")
             out += optionsSection();
+        else if (line == "@WINDOW-SETTINGS@")
+            out += windowSettingsSection();
         else
             out += replaceAll(line, "@VERSION@", versionText(product::kVersionNumber)) + "\n";
     }

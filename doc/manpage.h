@@ -25,8 +25,11 @@ std::string settingItem(const SettingOption& option);
 
 // The whole OPTIONS body: run options, first-parameter switches and the settings by group.
 std::string optionsSection();
+// The WINDOW SETTINGS section: the window's settings that no option sets, with their texts.
+std::string windowSettingsSection();
 
-// The template with the line "@OPTIONS@" replaced by optionsSection() and every "@VERSION@"
+// The template with the line "@OPTIONS@" replaced by optionsSection(), "@WINDOW-SETTINGS@" by
+// windowSettingsSection() and every "@VERSION@"
 // by the program's version text.
 std::string renderPage(std::string_view pageTemplate);
 

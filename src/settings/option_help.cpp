@@ -175,7 +175,37 @@ constexpr OptionHelp kHelp[] = {
 
 } // namespace
 
+// clang-format off
+constexpr SettingHelp kWindowSettings[] = {
+    {"General", "Language", "The language of the window. English is the one language of this version."},
+    {"General", "Update Range", "How often the window offers, when it starts, to ask the maker's site for a new version: every day, week, month, 3 months, 6 months, or never."},
+    {"General", "Save Window Position", "Keeps the window's size and place from one start to the next. When off, the window opens at its default place."},
+    {"Interface", "UI Theme", "The theme pack whose pictures the menus, the toolbar and the large buttons show. Packs are looked for in quorlin/gfx below $XDG_DATA_HOME and each $XDG_DATA_DIRS folder, and beside the program."},
+    {"Interface", "UI Size", "The toolbar icon size: Small (16 pixels), Medium (24), Large (32), Extra Large (48) or Huge (64)."},
+    {"Input", "Format", "The input format whose loading settings the Input page shows. Targa images need none."},
+    {"Transform", "Do Image Rotation", "Rotates every image by the rotation angle. The options --rotate-angle and --rotate-type set the same step."},
+    {"Transform", "Do Image Resize", "Resizes every image to the width and height below. The options --width and --height set the same step."},
+    {"Adjustment", "Do Image Threshold", "Turns every image black and white at the threshold level. The option --threshold sets the same step."},
+    {"Frame", "Do Frame", "Paints a solid frame of the widths and colours below inside each image's edges. The options --frame-* set the same step."},
+    {"Watermark", "Do Watermark", "Stamps a text or a picture on every image. The options --wm-text and --wm-image set the same step."},
+    {"Watermark", "Text Scale", "The text watermark's scale in percent, kept for the Scale size. This version draws text marks at their fixed size."},
+    {"Watermark", "Image Scale", "The picture watermark's scale in percent, kept for the Scale size. This version draws picture marks at their fixed size."},
+    {"Advanced", "Out Folders History", "Keep Recent keeps the recent output folders from one start to the next; Clean on Exit forgets them when the window closes."},
+    {"Advanced", "Out Folders Number", "How many recent output folders the output folder box offers, from 1 to 50."},
+    {"Advanced", "Keep Subfolders", "Recreates the subfolders of an added folder below the output folder. The console does the same unless --no-subfolders is given."},
+    {"Output", "On Existing Output", "What a window run does when an output name is taken: ask each time, overwrite, skip the file, or rename the output to the next free \"name (2).jpg\". The question's Remember my answer sets it too."},
+};
+// clang-format on
+
 std::span<const OptionHelp> optionHelpTable() { return kHelp; }
+
+std::span<const SettingHelp> windowSettingHelpTable() { return kWindowSettings; }
+
+std::string_view windowSettingHelp(std::string_view group, std::string_view key) {
+    for (const SettingHelp& h : kWindowSettings)
+        if (h.group == group && h.key == key) return h.text;
+    return {};
+}
 
 const OptionHelp* findOptionHelp(std::string_view upperName) {
     for (const OptionHelp& h : kHelp)

@@ -24,6 +24,18 @@ const OptionHelp* findOptionHelp(std::string_view upperName);
 // the one made from the format's allowed depths; "" when there is none.
 std::string optionHelpText(std::string_view upperName);
 
+// The text of a window setting that no option sets, by its config.ini group and key. The manual
+// page lists them under WINDOW SETTINGS, and the Preferences window shows the first sentence as
+// the tooltip of the row.
+struct SettingHelp {
+    std::string_view group;
+    std::string_view key;
+    std::string_view text;
+};
+std::span<const SettingHelp> windowSettingHelpTable();
+// "" when the setting has no entry.
+std::string_view windowSettingHelp(std::string_view group, std::string_view key);
+
 // The text up to and including the first full stop that a blank or the end follows; the whole
 // text when there is none.
 std::string_view firstSentence(std::string_view text);

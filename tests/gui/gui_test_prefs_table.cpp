@@ -129,7 +129,10 @@ TEST_F(PrefsTable, RowsWithAnOptionShowTheFirstSentenceOfItsHelpAsTooltip) {
         ASSERT_NE(main, nullptr) << rowName(b);
         const std::string_view option = prefs::optionOf(b);
         if (option.empty()) {
-            EXPECT_TRUE(main->toolTip().isEmpty()) << rowName(b);
+            // A window setting no option sets: the first sentence of its own help.
+            const std::string_view help = windowSettingHelp(b.group, b.key);
+            EXPECT_FALSE(help.empty()) << rowName(b);
+            EXPECT_EQ(main->toolTip().toStdString(), firstSentence(help)) << rowName(b);
             continue;
         }
         ++explained;
@@ -155,7 +158,7 @@ TEST_F(PrefsTable, RowsWithAnOptionShowTheFirstSentenceOfItsHelpAsTooltip) {
 
 TEST(PrefsBinders, EveryKindHasItsFunctionsAndAChooserWhereItHasAButton) {
     using prefs::Control;
-    for (int i = 0; i <= static_cast<int>(Control::OutputFormat); ++i) {
+    for (int i = 0; i <= static_cast<int>(Control::Words); ++i) {
         const prefs::Binder& binder = prefs::binderFor(static_cast<Control>(i));
         EXPECT_EQ(binder.kind, static_cast<Control>(i));
         EXPECT_TRUE(binder.build != nullptr && binder.load != nullptr && binder.store != nullptr) << i;

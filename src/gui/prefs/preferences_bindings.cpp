@@ -226,7 +226,8 @@ std::string_view optionOf(const Binding& b) { return b.option.empty() ? fieldOf(
 
 std::string tooltipOf(const Binding& b) {
     const std::string_view option = optionOf(b);
-    return option.empty() ? std::string() : std::string(firstSentence(optionHelpText(option)));
+    if (option.empty()) return std::string(firstSentence(windowSettingHelp(b.group, b.key)));
+    return std::string(firstSentence(optionHelpText(option)));
 }
 
 std::vector<std::string_view> listEntries(const Binding& b) {
