@@ -3,9 +3,11 @@
 #include "gui/dialogs/dialogs.h"
 #include "gui/main/instance_listener.h"
 #include "gui/main/main_window.h"
+#include "gui/main/window_rules.h"
 #include "gui/tasks/update_check.h"
 #include "input/input_list.h"
 #include "persist/config.h"
+#include "persist/ini.h"
 #include "quorlin_config.h"
 #include "settings/product.h"
 #include "theme/theme.h"
@@ -15,6 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace quorlin::gui {
@@ -30,6 +34,26 @@ DesktopSize desktopSize() {
 }
 
 } // namespace
+
+void fitSavedPlace(Settings& s, QSize minimum) {
+    // Sizes past any screen are brought down first, so that the place's corners stay numbers.
+    constexpr int kLargest = 1 << 16;
+    QRect place(std::clamp(s.x, -kLargest, kLargest), std::clamp(s.y, -kLargest, kLargest),
+                std::clamp(s.width, 1, kLargest), std::clamp(s.height, 1, kLargest));
+    const QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) place = fitToScreen(place, screen->availableGeometry(), minimum);
+    s.x = place.x();
+    s.y = place.y();
+    s.width = place.width();
+    s.height = place.height();
+}
+
+void sayOnStandardError(std::string_view text) {
+    std::fprintf(stderr, "%s: %.*s\n", std::string(product::kShortName).c_str(), int(text.size()),
+                 text.data());
+    std::fflush(stderr);
+}
 
 void describeApplication() {
     QApplication::setApplicationName(qs(product::kShortName));
@@ -47,6 +71,8 @@ void loadThemeImages(Settings& settings, ThemeImages& images) {
 
 bool saveAtExit(const MainWindow& window, Settings& settings, const std::filesystem::path& configFile) {
     window.recordGeometry(settings);
+    // Maximised or minimised, the window keeps the place it was started with: fitted too.
+    fitSavedPlace(settings, window.minimumSize());
     if (settings.outFoldersHistory == 0) settings.recentOutFolders.clear();
     return saveConfig(settings, configFile);
 }
@@ -56,14 +82,21 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
     describeApplication();
 
     const std::filesystem::path configFile = buildConfigPath();
-    loadConfig(start.settings, configFile, desktopSize());
+    // Only one window runs (it holds the lock), so no other save is under way.
+    removeLeftoverTemporaries(configFile);
+    const bool wholeConfig = loadConfig(start.settings, configFile, desktopSize());
     start.texts.load();
+    if (!wholeConfig)
+        sayOnStandardError(fillMessage(start.texts.lookup("Msg", "Settings left out"), configFile.string(),
+                                       std::to_string(IniFile::kMaxFileBytes),
+                                       std::to_string(IniFile::kMaxLineBytes)));
     ThemeImages images;
     loadThemeImages(start.settings, images);
 
     InputList inputs;
     GuiContext ctx{start, inputs};
     MainWindow window(ctx, images);
+    fitSavedPlace(start.settings, window.minimumSize());
     window.setConfigFile(configFile);
     window.showMainWindow();
 #if QUORLIN_UPDATE_CHECK

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The window face's start and screenshot mode with the real program under Xvfb:
+# - the window opens when the runtime folder is missing or a folder stands at the lock's path
+#   (the lock moves to a private folder under $TMPDIR), and a second start finds it there;
+# - when no folder takes the lock the program says why on standard error and ends with 2;
+# - screenshot mode ("-T") ends with 2 and a message when nothing was saved (missing or
+#   read-only folder), and replaces a link named like its picture instead of writing through it.
+# Skips (77) when Xvfb, openbox or xdotool is missing.
+#   start_e2e.sh BINARY
+set -euo pipefail
+binary=$(realpath "$1")
+for tool in Xvfb openbox xdotool; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    chmod -R u+w "$work" 2>/dev/null || true
+    [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do [[ -f $log ]] && sed "s|^|$(basename "$log"): |" "$log" >&2; done
+    exit 1
+}
+
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data HOME=$work/home TMPDIR=$work/tmp
+mkdir -p "$HOME" "$TMPDIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$work/display")
+openbox >"$work/openbox.out" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+title="Velmoran Tarvelin 2.7"
+wait_window() {
+    for _ in $(seq 300); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# Opens the window, checks that a second start ends with 0 at once (it found the first), and
+# quits the window with Ctrl+Q; the window must end with 0.
+opens_and_is_found() {
+    local what=$1
+    "$binary" >"$work/window.log" 2>&1 &
+    local first=$!
+    pids+=($first)
+    local win
+    win=$(wait_window "$title") || fail "$what: the window did not open"
+    timeout 20 "$binary" || fail "$what: a second start did not end with 0"
+    kill -0 "$first" 2>/dev/null || fail "$what: the first window ended"
+    [[ $(xdotool search --onlyvisible --name "^$title\$" | wc -l) == 1 ]] || fail "$what: the second start opened a window"
+    timeout 10 xdotool windowactivate --sync "$win" key ctrl+q
+    for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+    wait "$first" || fail "$what: the window ended with a non-zero status"
+}
+
+# The runtime folder names a missing folder.
+export XDG_RUNTIME_DIR=$work/missing
+opens_and_is_found "missing runtime folder"
+[[ -f $TMPDIR/quorlin-$(id -u)/$title.lock ]] || fail "the lock did not move to the private folder"
+[[ $(stat -c %a "$TMPDIR/quorlin-$(id -u)") == 700 ]] || fail "the private folder is open to others"
+
+# A folder stands at the lock's path in the runtime folder.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_RUNTIME_DIR/$title.lock" && chmod 700 "$XDG_RUNTIME_DIR"
+opens_and_is_found "folder at the lock path"
+
+# Nothing takes the lock: the runtime folder is missing and a file stands at the private
+# folder's name. No window; the reason on standard error; status 2.
+export XDG_RUNTIME_DIR=$work/missing
+rm -rf "$TMPDIR/quorlin-$(id -u)" && echo x >"$TMPDIR/quorlin-$(id -u)"
+status=0
+timeout 20 "$binary" 2>"$work/nolock.log" || status=$?
+[[ $status == 2 ]] || fail "a start without a lock ended with $status, not 2"
+grep -q "^quorlin: The window cannot start: .*quorlin-$(id -u).*Not a directory" "$work/nolock.log" ||
+    fail "a start without a lock did not say why"
+xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && fail "a start without a lock opened a window"
+rm -f "$TMPDIR/quorlin-$(id -u)"
+
+# Screenshot mode: nothing saved is said and ends with 2.
+shot_fails() {
+    local what=$1 folder=$2 status=0
+    timeout 60 "$binary" -T "$folder" 2>"$work/shot.log" || status=$?
+    [[ $status == 2 ]] || fail "-T into $what ended with $status, not 2"
+    grep -q "^quorlin: No screenshot was saved: $folder/" "$work/shot.log" || fail "-T into $what did not say so"
+}
+shot_fails "a missing folder" "$work/no-such-folder"
+mkdir "$work/readonly" && chmod 555 "$work/readonly"
+if [[ ! -w $work/readonly ]]; then # root writes anyway
+    shot_fails "a read-only folder" "$work/readonly"
+    [[ -z $(ls -A "$work/readonly") ]] || fail "-T left files in a read-only folder"
+fi
+# A link named like the picture is replaced; its target keeps its content.
+mkdir "$work/shots"
+echo "keep me" >"$work/target"
+ln -s "$work/target" "$work/shots/quorlin1.jpg"
+timeout 60 "$binary" -T "$work/shots" || fail "-T did not end with 0"
+[[ $(cat "$work/target") == "keep me" ]] || fail "-T wrote through a link"
+[[ ! -L $work/shots/quorlin1.jpg && -s $work/shots/quorlin1.jpg ]] || fail "-T did not replace the link with its picture"
+[[ -z $(find "$work/shots" -name '.*' -o -name '*.jpg.*') ]] || fail "-T left temporary files"
+echo "window start end to end: ok"
