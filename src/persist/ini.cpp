@@ -270,7 +270,8 @@ std::size_t removeLeftoverTemporaries(const std::filesystem::path& given) {
     const std::string prefix = path.filename().string() + ".";
     std::size_t removed = 0;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         // The six letters and digits mkostemp puts after the name.
         if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
@@ -278,7 +279,8 @@ std::size_t removeLeftoverTemporaries(const std::filesystem::path& given) {
                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
             continue;
         struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+            continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

@@ -4,12 +4,14 @@
 #   (the lock moves to a private folder under $TMPDIR), and a second start finds it there;
 # - when no folder takes the lock the program says why on standard error and ends with 2;
 # - screenshot mode ("-T") ends with 2 and a message when nothing was saved (missing or
-#   read-only folder), and replaces a link named like its picture instead of writing through it.
-# Skips (77) when Xvfb, openbox or xdotool is missing.
+#   read-only folder), and replaces a link named like its picture instead of writing through it;
+# - SIGTERM during a run and SIGINT end the window as Exit does (config.ini saved, no temporary
+#   file left, every picture whole).
+# Skips (77) when Xvfb, openbox, xdotool or python3 is missing.
 #   start_e2e.sh BINARY
 set -euo pipefail
 binary=$(realpath "$1")
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xdotool python3; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -90,6 +92,57 @@ grep -q "^quorlin: The window cannot start: .*quorlin-$(id -u).*Not a directory"
     fail "a start without a lock did not say why"
 xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && fail "a start without a lock opened a window"
 rm -f "$TMPDIR/quorlin-$(id -u)"
+
+# SIGTERM during a run: the run stops after the files in hand, no temporary file stays, every
+# picture written is whole, config.ini is saved and the window ends as Exit ends it. SIGINT on
+# an idle window saves config.ini too.
+export XDG_RUNTIME_DIR=$work/runtime
+rm -rf "$XDG_CONFIG_HOME"
+mkdir -p "$work/big"
+python3 - "$work/big" <<'PY'
+import struct, sys
+side = 2400
+header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, side, side, 24, 0x20)
+row = bytes(range(256)) * (side * 3 // 256) + bytes(side * 3 % 256)
+with open(f"{sys.argv[1]}/p0.tga", "wb") as f:
+    f.write(header + row * side)
+PY
+for i in $(seq 1 11); do cp "$work/big/p0.tga" "$work/big/p$i.tga"; done
+"$binary" >"$work/window.log" 2>&1 &
+first=$!
+pids+=($first)
+win=$(wait_window "$title") || fail "the window did not open for the run"
+timeout 20 "$binary" --add "$work"/big/p*.tga || fail "--add of the run's files did not end with 0"
+sleep 1
+timeout 10 xdotool windowactivate --sync "$win" key F5
+for _ in $(seq 300); do
+    compgen -G "$work/big/*.jpg" >/dev/null || compgen -G "$work/big/.quorlin-*" >/dev/null && break
+    sleep 0.05
+done
+kill -TERM "$first"
+for _ in $(seq 300); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "SIGTERM did not end the window"
+status=0
+wait "$first" || status=$?
+[[ $status == 0 ]] || fail "SIGTERM during a run ended the window with $status"
+[[ -z $(find "$work/big" -name '.quorlin-*') ]] || fail "SIGTERM left temporary files"
+[[ $(find "$work/big" -name '*.jpg' | wc -l) -lt 12 ]] || fail "the run went on after SIGTERM"
+for f in "$work"/big/*.jpg; do
+    [[ -e $f ]] || continue
+    [[ $(tail -c 2 "$f" | od -An -tx1 | tr -d ' ') == ffd9 ]] || fail "$f is not whole"
+done
+config=$XDG_CONFIG_HOME/Velmoran/quorlin/config.ini
+[[ -f $config ]] || fail "SIGTERM skipped the config.ini save"
+rm -f "$config"
+"$binary" >"$work/window.log" 2>&1 &
+first=$!
+pids+=($first)
+wait_window "$title" >/dev/null || fail "the window did not open"
+kill -INT "$first"
+status=0
+for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+wait "$first" || status=$?
+[[ $status == 0 && -f $config ]] || fail "SIGINT ended the window with $status, config.ini saved: $([[ -f $config ]] && echo yes || echo no)"
 
 # Screenshot mode: nothing saved is said and ends with 2.
 shot_fails() {
