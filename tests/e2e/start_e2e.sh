@@ -5,6 +5,8 @@
 # - when no folder takes the lock the program says why on standard error and ends with 2;
 # - screenshot mode ("-T") ends with 2 and a message when nothing was saved (missing or
 #   read-only folder), and replaces a link named like its picture instead of writing through it;
+# - config.ini with a place no screen holds and 10 MB of section lines opens a window on the
+#   screen, says what was left out, and saves the fitted place back;
 # - SIGTERM during a run and SIGINT end the window as Exit does (config.ini saved, no temporary
 #   file left, every picture whole).
 # Skips (77) when Xvfb, openbox, xdotool or python3 is missing.
@@ -92,6 +94,40 @@ grep -q "^quorlin: The window cannot start: .*quorlin-$(id -u).*Not a directory"
     fail "a start without a lock did not say why"
 xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1 && fail "a start without a lock opened a window"
 rm -f "$TMPDIR/quorlin-$(id -u)"
+
+# config.ini with a maximised window whose place no screen holds, and 10 MB of section lines:
+# the window opens within a few seconds on the screen, the log says that parts were left out,
+# and the place saved back fits the screen. A leftover of a save cut short by a kill goes.
+export XDG_RUNTIME_DIR=$work/runtime
+config_dir=$XDG_CONFIG_HOME/Velmoran/quorlin
+mkdir -p "$config_dir"
+{
+    printf '[General]\r\nSave Window Position = 1\r\n[Window]\r\nIsMaximized = 1\r\n'
+    printf 'Width = 2147483647\r\nHeight = 2147483647\r\nX = -40000\r\nY = 40000\r\n'
+    head -c 10000000 /dev/zero | tr '\0' '\n' | sed 's/^/[S]/'
+} >"$config_dir/config.ini"
+echo partial >"$config_dir/config.ini.Ab12Cd"
+SECONDS=0
+"$binary" >"$work/window.log" 2>&1 &
+first=$!
+pids+=($first)
+win=$(wait_window "$title") || fail "the window did not open with a hostile config.ini"
+((SECONDS <= 10)) || fail "the window took $SECONDS s to open with a hostile config.ini"
+read -r w h x y < <(xdotool getwindowgeometry --shell "$win" | awk -F= '{v[$1]=$2} END {print v["WIDTH"], v["HEIGHT"], v["X"], v["Y"]}')
+# Its inside no larger than the screen and, with the window manager's frame, nine tenths of it
+# on the screen.
+visible=$(((($((x + w < 1280 ? x + w : 1280)) - (x > 0 ? x : 0))) * (($((y + h < 1024 ? y + h : 1024)) - (y > 0 ? y : 0)))))
+((w <= 1280 && h <= 1024 && visible * 10 >= w * h * 9)) ||
+    fail "the window opened at ${w}x${h}+${x}+${y}, off the 1280x1024 screen"
+timeout 10 xdotool windowactivate --sync "$win" key ctrl+q
+for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+wait "$first" || fail "the window with a hostile config.ini ended with a non-zero status"
+grep -q "^quorlin: .*config.ini: parts of the file were left out" "$work/window.log" || fail "the log does not say what was left out"
+[[ ! -e $config_dir/config.ini.Ab12Cd ]] || fail "a leftover of a cut save stayed"
+saved() { tr -d '\r' <"$config_dir/config.ini" | sed -n "s/^$1 = //p"; }
+(($(saved Width) <= 1280 && $(saved Height) <= 1024 && $(saved X) >= 0 && $(saved Y) >= 0)) ||
+    fail "config.ini has the place $(saved Width)x$(saved Height)+$(saved X)+$(saved Y) saved back"
+(($(stat -c %s "$config_dir/config.ini") < 100000)) || fail "the section lines were saved back"
 
 # SIGTERM during a run: the run stops after the files in hand, no temporary file stays, every
 # picture written is whole, config.ini is saved and the window ends as Exit ends it. SIGINT on
