@@ -63,7 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile(file, bytes);
     const std::optional<IniFile> fromFile = IniFile::load(file);
     fuzz::check(fromFile.has_value(), "a regular file did not load");
-    fuzz::check(sameContent(ini, *fromFile), "loading a file differs from parsing its bytes");
+    // Past the size a file is read to, loading keeps only the start of it.
+    if (size <= IniFile::kMaxFileBytes)
+        fuzz::check(sameContent(ini, *fromFile), "loading a file differs from parsing its bytes");
+    std::size_t kept = 0;
+    for (const IniGroup& g : fromFile->groups())
+        kept += g.lines.size();
+    fuzz::check(fromFile->groups().size() <= IniFile::kMaxGroups && kept <= IniFile::kMaxKeys,
+                "the reader kept more than its limits");
 
     const Settings config = loaded(ini);
     const std::string saved = configBytes(config);

@@ -19,7 +19,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-all_targets=(targa_pipeline ini command_line list_file)
+all_targets=(targa_pipeline ini command_line list_file theme_pack)
 build="$repo/build-fuzz"
 jobs=1
 resume=0

@@ -8,6 +8,7 @@
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -67,14 +68,25 @@ int main(int argc, char** argv) {
     // window cannot be reached it says so: the paths would otherwise be lost without a word.
     InstanceLock lock;
     if (lock.state() == InstanceLock::State::HeldElsewhere) {
-        if (handToRunningWindow(addPaths)) endProcess(kExitOk);
+        if (handToRunningWindow(addPaths, instanceSocketName(lock.path()))) endProcess(kExitOk);
         texts.load();
         console.warn(programName() + ": " +
                      fillMessage(texts.lookup("Msg", "Hand-over failed"), std::to_string(addPaths.size())));
         endProcess(kExitError);
     }
+    // No folder takes the lock: a window opened anyway could not be found by later starts, and
+    // every start would open one more.
+    if (!lock.held()) {
+        texts.load();
+        console.warn(programName() + ": " +
+                     fillMessage(texts.lookup("Msg", "Lock unavailable"), lock.problems()));
+        endProcess(kExitError);
+    }
+    // The toolkit makes a missing runtime folder; later starts would then take their lock there
+    // and miss this window. It uses the lock's folder instead, which is this user's own.
+    if (lock.path().parent_path() != lockFolders().front())
+        ::setenv("XDG_RUNTIME_DIR", lock.path().parent_path().c_str(), 1);
     window.addPaths = std::move(addPaths);
-    // Without the lock every start opens its own window, and none listens.
-    if (lock.held()) window.socketName = instanceSocketName();
+    window.socketName = instanceSocketName(lock.path());
     endProcess(runWindowModule(window));
 }

@@ -121,6 +121,12 @@ constexpr TextEntry kMsgTexts[] = {
     {"Reason same as input", "the output would replace the input itself"},
     {"Reason not encoded", "cannot be encoded"},
     {"Reason not written", "cannot be written"},
+    {"Lock unavailable", "The window cannot start: no folder takes its single-instance lock (%s1%)."},
+    {"Settings left out",
+     "%s1%: parts of the file were left out: it holds more than %s2% bytes, a line longer than %s3% "
+     "bytes, or more sections or keys than a settings file may have."},
+    {"Screenshot no folder", "No screenshot was saved: %s1% is not a folder."},
+    {"Screenshot not saved", "No screenshot was saved: %s1% cannot be written."},
 };
 
 constexpr TextEntry kDialogTexts[] = {

@@ -93,12 +93,14 @@ void upgradeConfig(Settings& s) {
         s.rawLoadAs = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.rawLoadAs) + 2u);
 }
 
-void loadConfig(Settings& s, const std::filesystem::path& file, DesktopSize desktop) {
-    if (auto ini = IniFile::load(file))
+bool loadConfig(Settings& s, const std::filesystem::path& file, DesktopSize desktop) {
+    const std::optional<IniFile> ini = IniFile::load(file);
+    if (ini)
         loadConfig(s, *ini);
     else
         resetToDefaults(s, false, desktop);
     upgradeConfig(s);
+    return !ini || !ini->leftOut();
 }
 
 std::string configBytes(const Settings& s) {

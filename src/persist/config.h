@@ -14,7 +14,8 @@ namespace quorlin {
 // created one level at a time when missing (failures are left to the load and save).
 std::filesystem::path buildConfigPath();
 
-void loadConfig(Settings& s, const std::filesystem::path& file, DesktopSize desktop);
+// False when the file held more than the reader keeps and parts of it were left out.
+bool loadConfig(Settings& s, const std::filesystem::path& file, DesktopSize desktop);
 // Fills the record from an already-read file (missing keys take the loader's defaults).
 void loadConfig(Settings& s, const class IniFile& ini);
 // Raises values written by older layouts, judged by "CFG".

@@ -5,6 +5,7 @@
 #include "settings/text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,18 +18,65 @@ namespace quorlin {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kBomUtf16Le = "\xFF\xFE";
+constexpr std::string_view kBomUtf16Be = "\xFE\xFF";
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// UTF-16 in either byte order (after its byte-order mark) as UTF-8; an unpaired surrogate reads
+// as U+FFFD and an odd last byte is dropped.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string decodeText(std::string_view bytes) {
+    if (bytes.starts_with(kBom)) return std::string(bytes.substr(kBom.size()));
+    if (bytes.starts_with(kBomUtf16Le)) return utf16ToUtf8(bytes.substr(2), false);
+    if (bytes.starts_with(kBomUtf16Be)) return utf16ToUtf8(bytes.substr(2), true);
+    return latin1ToUtf8(bytes);
+}
 
 } // namespace
 
 IniFile IniFile::parse(std::string_view bytes) {
-    std::string text;
-    if (bytes.starts_with(kBom))
-        text = std::string(bytes.substr(kBom.size()));
-    else
-        text = latin1ToUtf8(bytes);
+    const std::string text = decodeText(bytes);
 
     IniFile ini;
     IniGroup* current = nullptr;
+    std::size_t keys = 0;
     std::string_view rest = text;
     while (!rest.empty()) {
         const std::size_t end = rest.find_first_of("\r\n");
@@ -39,16 +87,33 @@ IniFile IniFile::parse(std::string_view bytes) {
             const bool crlf = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n';
             rest.remove_prefix(end + (crlf ? 2 : 1));
         }
+        // A line no setting needs is left out whole: a cut value would be a wrong one.
+        if (line.size() > kMaxLineBytes) {
+            ini.leftOut_ = true;
+            continue;
+        }
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
+            if (ini.groups_.size() >= kMaxGroups) {
+                // Keys after a section left out are left out with it.
+                ini.leftOut_ = true;
+                current = nullptr;
+                rest = {};
+                continue;
+            }
             const std::size_t close = line.find(']');
             ini.groups_.push_back(
                 IniGroup{std::string(line.substr(1, close == std::string_view::npos ? std::string_view::npos
                                                                                     : close - 1)),
                          {}});
             current = &ini.groups_.back();
+            continue;
+        }
+        if (keys >= kMaxKeys) {
+            ini.leftOut_ = true;
+            rest = {};
             continue;
         }
         if (current == nullptr) {
@@ -61,14 +126,34 @@ IniFile IniFile::parse(std::string_view bytes) {
         entry.key = std::string(trimBlanksRight(line.substr(0, eq)));
         if (eq != std::string_view::npos) entry.value = std::string(trimBlanks(line.substr(eq + 1)));
         current->lines.push_back(std::move(entry));
+        ++keys;
     }
     return ini;
 }
 
 std::optional<IniFile> IniFile::load(const std::filesystem::path& path) {
-    auto data = readRegularFile(path);
-    if (!data) return std::nullopt;
-    return parse(*data);
+    const FileDescriptor fd = openRegularFile(path);
+    if (!fd) return std::nullopt;
+    // At most kMaxFileBytes and one more, which tells that the file goes on.
+    std::string data;
+    char buf[65536];
+    while (data.size() <= kMaxFileBytes) {
+        const ssize_t got = ::read(fd.get(), buf, std::min(sizeof buf, kMaxFileBytes + 1 - data.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        data.append(buf, static_cast<std::size_t>(got));
+    }
+    const bool cut = data.size() > kMaxFileBytes;
+    if (cut) {
+        // The rest from the last whole line on is left out.
+        data.resize(kMaxFileBytes);
+        const std::size_t lastBreak = data.find_last_of("\r\n");
+        data.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    }
+    IniFile ini = parse(data);
+    ini.leftOut_ = ini.leftOut_ || cut;
+    return ini;
 }
 
 const IniGroup* IniFile::group(std::string_view name) const {
@@ -138,7 +223,23 @@ void IniWriter::key(std::string_view key, std::string_view value) {
 
 void IniWriter::endGroup() { out_ += "; \r\n"; }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+std::filesystem::path linkTarget(const std::filesystem::path& path) {
+    // As many links as the system follows in one open; a longer chain or a loop ends the walk.
+    constexpr int kMaxLinks = 40;
+    std::filesystem::path at = path;
+    for (int i = 0; i <= kMaxLinks; ++i) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) return at;
+        const std::filesystem::path to = std::filesystem::read_symlink(at, ec);
+        if (ec) return {};
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return {};
+}
+
+bool writeFileAtomically(const std::filesystem::path& given, std::string_view bytes, AtLink atLink) {
+    const std::filesystem::path path = atLink == AtLink::WriteTarget ? linkTarget(given) : given;
+    if (path.empty()) return false;
     std::string tmp = path.string() + ".XXXXXX";
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
@@ -150,15 +251,39 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
         ok = put > 0;
         if (ok) done += static_cast<std::size_t>(put);
     }
-    // Keep the mode a plain file would get.
+    // The mode of the file replaced, or the one a new plain file gets.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
+    struct stat old {};
+    const bool replacing = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    ok = ok && ::fchmod(fd, replacing ? old.st_mode & 0777 : 0666 & ~mask) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
+}
+
+std::size_t removeLeftoverTemporaries(const std::filesystem::path& given) {
+    const std::filesystem::path path = linkTarget(given);
+    if (path.empty()) return 0;
+    const std::string prefix = path.filename().string() + ".";
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path.parent_path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        // The six letters and digits mkostemp puts after the name.
+        if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+        if (!std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid())
+            continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 } // namespace quorlin

@@ -1,9 +1,11 @@
 // The INI format shared by config.ini, profile files and language files: a reader that turns
 // the bytes of a file into groups of (key, value) lines, and a writer that produces the exact
 // bytes config.ini is saved with. Texts are UTF-8 in memory. Reading never fails on content;
-// only a file that cannot be opened is reported (as an empty optional).
+// only a file that cannot be opened is reported (as an empty optional). What the reader keeps is
+// bounded (bytes read, line length, sections, keys); leftOut() tells that something was dropped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,10 +27,21 @@ struct IniGroup {
 
 class IniFile {
 public:
-    // Decodes the bytes: UTF-8 after a byte-order mark, otherwise Latin-1.
+    // What one file may hold. A longer line is left out whole; sections and keys past their
+    // limit are left out with everything after them.
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    static constexpr std::size_t kMaxGroups = 1024;
+    static constexpr std::size_t kMaxKeys = 16 * 1024;
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+
+    // Decodes the bytes: UTF-8 or UTF-16 (either byte order) after its byte-order mark,
+    // otherwise Latin-1.
     static IniFile parse(std::string_view bytes);
-    // Reads a regular file; nothing when it cannot be opened or is not a regular file.
+    // Reads a regular file, its first kMaxFileBytes (to the last whole line); nothing when it
+    // cannot be opened or is not a regular file.
     static std::optional<IniFile> load(const std::filesystem::path& path);
+    // True when a line, a section, a key or the end of the file was left out by the limits.
+    bool leftOut() const { return leftOut_; }
 
     // The first group of that name, compared without regard to ASCII case.
     const IniGroup* group(std::string_view name) const;
@@ -43,6 +56,7 @@ public:
 
 private:
     std::vector<IniGroup> groups_;
+    bool leftOut_ = false;
 };
 
 // The leading decimal integer of a text (blanks, sign, digits; anything after is ignored; no
@@ -65,8 +79,24 @@ private:
     std::string out_;
 };
 
-// Writes bytes to path through a temporary file in the same folder renamed over it, so the file
-// is either the old one or the whole new one. Returns false when anything failed.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// What a save does when its name is a symbolic link.
+enum class AtLink {
+    WriteTarget, // the file the link leads to is replaced; the link stays
+    ReplaceLink, // the link itself is replaced by the file; its target is left alone
+};
+
+// Writes bytes to path through a temporary file ("NAME.XXXXXX") in the same folder renamed over
+// it, so the file is either the old one or the whole new one. A file replaced keeps its mode
+// (permission bits); a new one gets 0666 less the umask. Returns false when anything failed.
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         AtLink atLink = AtLink::WriteTarget);
+
+// The name a chain of symbolic links at path leads to (path itself when it is no link); empty
+// for a loop, a chain longer than the system follows or a link that cannot be read.
+std::filesystem::path linkTarget(const std::filesystem::path& path);
+
+// Removes the temporary files a save of path interrupted by a kill left beside the file (that
+// the link at path leads to): regular files of this user named "NAME.XXXXXX". Their number.
+std::size_t removeLeftoverTemporaries(const std::filesystem::path& path);
 
 } // namespace quorlin

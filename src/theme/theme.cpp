@@ -12,10 +12,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace quorlin::gui {
 
@@ -28,6 +33,15 @@ constexpr la_int64_t kMaxEntryBytes = 4 << 20;
 constexpr int kMaxEntries = 1024;
 constexpr int kMaxPictureSide = 256;
 constexpr la_int64_t kDisplayNameBytes = 255;
+// What one pack may cost, whatever its entry headers claim: bytes taken from the file and time.
+// The scan only looks for theme.cfg, which stands near the start of a sound pack; loading the
+// chosen pack reads its pictures too.
+struct PackBudget {
+    la_int64_t bytes;
+    std::chrono::milliseconds time;
+};
+constexpr PackBudget kScanBudget{1 << 20, std::chrono::milliseconds(100)};
+constexpr PackBudget kLoadBudget{8 << 20, std::chrono::milliseconds(400)};
 
 constexpr std::array<std::string_view, 3> kButtonNames = {"Convert", "InFiles", "InFolder"};
 constexpr std::array<std::string_view, 22> kIconNames = {"New",
@@ -80,15 +94,62 @@ struct ArchiveFree {
 };
 using Archive = std::unique_ptr<archive, ArchiveFree>;
 
+// The file under a pack's reader: its bytes handed out until the budget of bytes or time is
+// spent, then a read error, which ends the reader's pass wherever it is.
+struct PackSource {
+    int fd = -1;
+    la_int64_t bytesLeft = 0;
+    std::chrono::steady_clock::time_point deadline;
+    std::array<char, 16384> buffer{};
+    ~PackSource() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+la_ssize_t readPack(archive* a, void* data, const void** block) {
+    auto* source = static_cast<PackSource*>(data);
+    if (source->bytesLeft <= 0 || std::chrono::steady_clock::now() > source->deadline) {
+        archive_set_error(a, EFBIG, "theme pack budget spent");
+        return -1;
+    }
+    const std::size_t want = std::min<std::size_t>(source->buffer.size(), std::size_t(source->bytesLeft));
+    for (;;) {
+        const ssize_t got = ::read(source->fd, source->buffer.data(), want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            archive_set_error(a, errno, "theme pack unreadable");
+            return -1;
+        }
+        source->bytesLeft -= got;
+        *block = source->buffer.data();
+        return got;
+    }
+}
+
 // A pack opened for one pass over its entries. Only the streaming zip reader is used: it keeps
 // nothing per entry, so the number of entries in a pack costs no memory.
-Archive openPack(const std::filesystem::path& file) {
-    Archive a(archive_read_new());
-    if (!a) return {};
-    archive_read_support_format_zip_streamable(a.get());
-    if (archive_read_open_filename(a.get(), file.c_str(), 16384) != ARCHIVE_OK) return {};
-    return a;
-}
+class Pack {
+public:
+    Pack(const std::filesystem::path& file, PackBudget budget) : source_(std::make_unique<PackSource>()) {
+        // Only a regular file is read, and opening one never waits.
+        source_->fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat st {};
+        if (source_->fd < 0 || ::fstat(source_->fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+        source_->bytesLeft = budget.bytes;
+        source_->deadline = std::chrono::steady_clock::now() + budget.time;
+        Archive a(archive_read_new());
+        if (!a) return;
+        archive_read_support_format_zip_streamable(a.get());
+        if (archive_read_open(a.get(), source_.get(), nullptr, readPack, nullptr) != ARCHIVE_OK) return;
+        archive_ = std::move(a);
+    }
+    archive* get() const { return archive_.get(); }
+    explicit operator bool() const { return archive_ != nullptr; }
+
+private:
+    std::unique_ptr<PackSource> source_;
+    Archive archive_; // goes before the source it reads
+};
 
 // The next entry header, or null at the end, on an error, or past the entry limit; rc gets
 // the reader's answer.
@@ -129,8 +190,9 @@ std::optional<QByteArray> readEntry(archive* a, archive_entry* entry, la_int64_t
 }
 
 // theme.cfg of a pack (empty when the pack has none); nullopt when the file is no zip.
-std::optional<std::string> readThemeCfg(const std::filesystem::path& file, la_int64_t limit, bool cut) {
-    Archive a = openPack(file);
+std::optional<std::string> readThemeCfg(const std::filesystem::path& file, la_int64_t limit, bool cut,
+                                        PackBudget budget) {
+    Pack a(file, budget);
     if (!a) return std::nullopt;
     int seen = 0, rc = ARCHIVE_OK;
     archive_entry* entry = nullptr;
@@ -253,7 +315,7 @@ std::vector<ThemePack> scanThemes(const std::vector<std::filesystem::path>& fold
             if (known) continue;
             const auto file = folder / name;
             std::optional<std::string> cfg;
-            if (regularFileSize(file) > 0) cfg = readThemeCfg(file, kDisplayNameBytes, true);
+            if (regularFileSize(file) > 0) cfg = readThemeCfg(file, kDisplayNameBytes, true, kScanBudget);
             std::string display = cfg ? themeValue(*cfg, "Theme", "Name") : key;
             packs.push_back({std::move(key), std::move(display), file});
         }
@@ -290,7 +352,7 @@ void ThemeImages::load(std::string& uiTheme, const std::vector<ThemePack>& packs
     }
     if (regularFileSize(pack->file) == 0) return;
 
-    const std::optional<std::string> cfg = readThemeCfg(pack->file, kMaxEntryBytes, false);
+    const std::optional<std::string> cfg = readThemeCfg(pack->file, kMaxEntryBytes, false, kLoadBudget);
     if (!cfg) return;
 
     // Every picture wanted from the pack, by its file name in the pack.
@@ -313,7 +375,7 @@ void ThemeImages::load(std::string& uiTheme, const std::vector<ThemePack>& packs
     if (sets & kToolbarIcons) want(store_->toolbar, "Icons", kIconNames, toolbarSize);
     if (wanted.empty()) return;
 
-    Archive a = openPack(pack->file);
+    Pack a(pack->file, kLoadBudget);
     if (!a) return;
     int seen = 0;
     archive_entry* entry = nullptr;

@@ -3,11 +3,15 @@
 #include "persist/files.h"
 #include "settings/text.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <netdb.h>
@@ -54,18 +58,51 @@ struct AddrinfoFree {
     void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
 };
 
+// What a name lookup gives back to the one who asked, if it is still waiting.
+struct Lookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    addrinfo* list = nullptr;
+    ~Lookup() {
+        if (list != nullptr) ::freeaddrinfo(list);
+    }
+};
+
+// The addresses of the host. The lookup runs on a thread of its own that nobody waits for: a
+// stop or the deadline ends the wait at once, and the lookup ends (and frees its answer) on its
+// own, so a name server that never answers holds neither the check nor the program's end.
+std::unique_ptr<addrinfo, AddrinfoFree> lookUp(const UrlParts& url, Clock::time_point deadline,
+                                               const std::stop_token& stop) {
+    auto lookup = std::make_shared<Lookup>();
+    try {
+        std::thread([lookup, name = url.lookupName, port = std::to_string(url.port)] {
+            addrinfo hints{};
+            hints.ai_family = AF_UNSPEC;
+            hints.ai_socktype = SOCK_STREAM;
+            hints.ai_flags = AI_NUMERICSERV;
+            addrinfo* found = nullptr;
+            if (::getaddrinfo(name.c_str(), port.c_str(), &hints, &found) != 0) found = nullptr;
+            const std::lock_guard lock(lookup->mutex);
+            lookup->list = found;
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    std::unique_lock lock(lookup->mutex);
+    while (!lookup->finished) {
+        if (stop.stop_requested() || Clock::now() > deadline) return nullptr;
+        lookup->done.wait_for(lock, kPollInterval);
+    }
+    return std::unique_ptr<addrinfo, AddrinfoFree>(std::exchange(lookup->list, nullptr));
+}
+
 // A connected, non-blocking socket to the first address of the host that accepts; empty when
-// the name is unknown, every address refuses, or stop is asked. A connection attempt takes as
-// long as the system lets it.
-FileDescriptor connectTo(const UrlParts& url, const std::stop_token& stop) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    if (::getaddrinfo(url.lookupName.c_str(), std::to_string(url.port).c_str(), &hints, &found) != 0)
-        return {};
-    const std::unique_ptr<addrinfo, AddrinfoFree> list(found);
+// the name is unknown, every address refuses, the deadline passes or stop is asked.
+FileDescriptor connectTo(const UrlParts& url, Clock::time_point deadline, const std::stop_token& stop) {
+    const std::unique_ptr<addrinfo, AddrinfoFree> list = lookUp(url, deadline, stop);
     for (const addrinfo* a = list.get(); a; a = a->ai_next) {
         if (stop.stop_requested()) return {};
         FileDescriptor fd(
@@ -73,7 +110,7 @@ FileDescriptor connectTo(const UrlParts& url, const std::stop_token& stop) {
         if (!fd) continue;
         if (::connect(fd.get(), a->ai_addr, a->ai_addrlen) == 0) return fd;
         if (errno != EINPROGRESS) continue;
-        if (waitFor(fd.get(), POLLOUT, Clock::time_point::max(), stop) != Wait::Ready) continue;
+        if (waitFor(fd.get(), POLLOUT, deadline, stop) != Wait::Ready) continue;
         int error = 0;
         socklen_t size = sizeof error;
         if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) return fd;
@@ -81,14 +118,16 @@ FileDescriptor connectTo(const UrlParts& url, const std::stop_token& stop) {
     return {};
 }
 
-bool sendAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout, const std::stop_token& stop) {
+bool sendAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout, Clock::time_point deadline,
+             const std::stop_token& stop) {
     while (!bytes.empty()) {
         // MSG_NOSIGNAL: a server that has already gone must not end the program with SIGPIPE.
         const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (waitFor(fd, POLLOUT, Clock::now() + timeout, stop) != Wait::Ready) return false;
+            if (waitFor(fd, POLLOUT, std::min(Clock::now() + timeout, deadline), stop) != Wait::Ready)
+                return false;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
@@ -100,13 +139,13 @@ bool sendAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout, 
 
 // Fills buffer with what the server sends, each chunk after the previous one, until it closes
 // the connection, an error occurs, the buffer is full or it stays silent for longer than the
-// time-out. Returns the number of bytes received.
+// time-out or the deadline passes. Returns the number of bytes received.
 std::size_t receiveAnswer(int fd, std::span<char> buffer, std::chrono::milliseconds silence,
-                          const std::stop_token& stop) {
+                          Clock::time_point deadline, const std::stop_token& stop) {
     std::size_t filled = 0;
     auto lastHeard = Clock::now();
     while (filled < buffer.size()) {
-        const Wait w = waitFor(fd, POLLIN, lastHeard + silence, stop);
+        const Wait w = waitFor(fd, POLLIN, std::min(lastHeard + silence, deadline), stop);
         if (w != Wait::Ready) break;
         const ssize_t n = ::recv(fd, buffer.data() + filled, buffer.size() - filled, 0);
         if (n > 0) {
@@ -200,10 +239,12 @@ std::string fetchFirstLine(std::string_view url, std::string_view agent, const F
     std::array<char, kReceiveBufferSize> buffer{};
     std::size_t received = 0;
     {
-        const FileDescriptor connection = connectTo(*parts, stop);
+        const Clock::time_point deadline = Clock::now() + options.overallTimeout;
+        const FileDescriptor connection = connectTo(*parts, deadline, stop);
         if (!connection) return {};
-        if (!sendAll(connection.get(), buildRequest(*parts, agent), options.silenceTimeout, stop)) return {};
-        received = receiveAnswer(connection.get(), buffer, options.silenceTimeout, stop);
+        if (!sendAll(connection.get(), buildRequest(*parts, agent), options.silenceTimeout, deadline, stop))
+            return {};
+        received = receiveAnswer(connection.get(), buffer, options.silenceTimeout, deadline, stop);
     }
     if (stop.stop_requested()) return {};
     return firstLineOfBody({buffer.data(), received});

@@ -19,6 +19,7 @@ namespace quorlin::update {
 inline constexpr std::string_view kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; en)";
 inline constexpr std::size_t kReceiveBufferSize = 2048;
 inline constexpr std::chrono::milliseconds kSilenceTimeout{10000};
+inline constexpr std::chrono::milliseconds kOverallTimeout{30000};
 inline constexpr std::chrono::milliseconds kPollInterval{20};
 inline constexpr int kDefaultPort = 80;
 
@@ -48,17 +49,21 @@ std::string firstLineOfBody(std::string_view received);
 struct FetchOptions {
     // How long the server may stay silent: before its first bytes, and between later ones.
     std::chrono::milliseconds silenceTimeout = kSilenceTimeout;
+    // How long the whole exchange may take, name lookup and connection included, however the
+    // server spaces its bytes.
+    std::chrono::milliseconds overallTimeout = kOverallTimeout;
 };
 
 // Sends the request to the server of url and returns firstLineOfBody of what came back until
 // the server closed the connection, the buffer of kReceiveBufferSize bytes was full, the silence
-// time-out passed or an error occurred. "" on any failure and when stop is requested.
+// time-out or the overall deadline passed or an error occurred. "" on any failure and when stop
+// is requested.
 std::string fetchFirstLine(std::string_view url, std::string_view agent, const FetchOptions& options = {},
                            std::stop_token stop = {});
 
 // fetchFirstLine on a worker thread. The answer is read once, with take(), after ready() said
 // yes (take() before that waits for it). Destroying the job stops the exchange within one
-// polling interval (a name lookup in progress is waited for) and joins the thread.
+// polling interval (a name lookup in progress is left to end on its own) and joins the thread.
 class FetchJob {
 public:
     FetchJob(std::string url, std::string agent, FetchOptions options = {});

@@ -93,8 +93,12 @@ TEST_F(WindowFace, ScreenshotModeWritesThePictureAndItsThumbnail) {
     EXPECT_EQ(thumb.height, unsigned(std::lround(180.0 * full.height / full.width)));
     EXPECT_FALSE(fs::exists(dir / "config" / "Velmoran"));
 
-    // A folder that does not exist gets nothing, and the run still ends with 0.
-    EXPECT_EQ(runQuorlin({"-T", (dir / "missing").string()}, options).status, 0);
+    // A folder that does not exist gets nothing, and the run says so and ends with 2.
+    const Result missing = runQuorlin({"-T", (dir / "missing").string()}, options);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("quorlin: No screenshot was saved: " + (dir / "missing").string() + "/"),
+              std::string::npos)
+        << missing.err;
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 

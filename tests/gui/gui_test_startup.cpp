@@ -6,11 +6,16 @@
 #include "gui/main/instance_listener.h"
 #include "gui/main/window_face.h"
 #include "persist/config.h"
+#include "settings/product.h"
 
 #include <QLocalSocket>
 #include <QTest>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorlin::gui::test {
 namespace {
@@ -44,6 +49,101 @@ TEST_F(WindowTest, ShutdownSavesGeometryAndRecentFolders) {
     EXPECT_EQ(loaded.width, 640);
     EXPECT_EQ(loaded.height, 420);
     EXPECT_EQ(loaded.recentOutFolders, "");
+}
+
+// Places no screen can hold, read from config.ini: the window opens on the screen, and what is
+// saved back is that place, maximised or not, so a later start does not meet the same place.
+TEST_F(WindowTest, ShutdownSavesAPlaceOnTheScreen) {
+    const fs::path config = dir / "config.ini";
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        int x, y, width, height;
+        bool maximised;
+    } cases[] = {
+        {0, 0, 2147483647, 2147483647, true},
+        {-40000, 40000, 640, 420, true},
+        {2147483647, -2147483647 - 1, 2147483647, 5, false},
+        {-40000, -40000, 640, 420, false},
+    };
+    for (const Case& c : cases) {
+        settings.x = c.x;
+        settings.y = c.y;
+        settings.width = c.width;
+        settings.height = c.height;
+        settings.isMaximized = c.maximised ? 1 : 0;
+        MainWindow& w = open();
+        ASSERT_TRUE(saveAtExit(w, settings, config));
+        Settings loaded;
+        loadConfig(loaded, config, {1280, 1024});
+        const QRect saved(loaded.x, loaded.y, loaded.width, loaded.height);
+        EXPECT_TRUE(area.contains(saved)) << c.x << "," << c.y << " " << c.width << "x" << c.height;
+        EXPECT_EQ(loaded.isMaximized, c.maximised ? 1 : 0);
+    }
+}
+
+// The single-instance lock lives in a folder of this user's own: the runtime folder when it
+// takes the lock, otherwise a private folder under the temporary folder; when no folder takes
+// it, the reason for each one tried is kept for the message.
+TEST_F(WindowTest, TheLockFindsAFolderOfItsOwnOrSaysWhy) {
+    const fs::path runtime = dir / "runtime", tmp = dir / "tmp";
+    const fs::path own = tmp / ("quorlin-" + std::to_string(::getuid()));
+    const std::string lockName = displayTitle() + ".lock";
+    struct Env {
+        const char* name;
+        std::string saved;
+        bool was;
+    } env[] = {{"XDG_RUNTIME_DIR", {}, false}, {"TMPDIR", {}, false}};
+    for (Env& e : env)
+        if (const char* v = std::getenv(e.name)) e.saved = v, e.was = true;
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        fs::path expected; // the lock file; empty when no folder takes it
+    } cases[] = {
+        {"a usable runtime folder", [&] { fs::create_directories(runtime); }, runtime / lockName},
+        {"a missing runtime folder", [] {}, own / lockName},
+        {"a folder at the lock path", [&] { fs::create_directories(runtime / lockName); }, own / lockName},
+        {"no runtime folder given", [] { ::unsetenv("XDG_RUNTIME_DIR"); }, own / lockName},
+        {"a private folder open to others",
+         [&] {
+             fs::create_directories(own);
+             ::chmod(own.c_str(), 0777);
+         },
+         own / lockName},
+        {"a link at the private folder's name",
+         [&] {
+             fs::create_directories(dir / "elsewhere");
+             fs::create_directory_symlink(dir / "elsewhere", own);
+         },
+         {}},
+        {"a file at the private folder's name", [&] { std::ofstream(own) << "x"; }, {}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(runtime);
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        c.arrange();
+        InstanceLock lock;
+        EXPECT_EQ(lock.held(), !c.expected.empty()) << c.what << ": " << lock.problems();
+        EXPECT_EQ(lock.path(), c.expected) << c.what;
+        if (c.expected.empty()) {
+            EXPECT_NE(lock.problems().find(own.string()), std::string::npos) << c.what;
+            continue;
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(c.expected.parent_path().c_str(), &st), 0);
+        if (c.expected.parent_path() == own) {
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+        }
+        // A second start meets the same lock held, and finds the first by the same name.
+        InstanceLock second;
+        EXPECT_EQ(second.state(), InstanceLock::State::HeldElsewhere) << c.what;
+        EXPECT_EQ(instanceSocketName(second.path()), instanceSocketName(lock.path())) << c.what;
+    }
+    for (const Env& e : env)
+        e.was ? ::setenv(e.name, e.saved.c_str(), 1) : ::unsetenv(e.name);
 }
 
 TEST_F(WindowTest, ALaterStartHandsItsPathsToTheWindow) {

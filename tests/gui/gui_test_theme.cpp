@@ -4,6 +4,8 @@
 
 #include "theme_packs.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -264,6 +266,49 @@ TEST(ThemeLoad, HostilePacksAreRefusedCheaply) {
         images.load(theme, scanThemes({gfx.path()}), kAllImageSets, 16);
         EXPECT_EQ(images.menuIcon("Copy").cacheKey(), before) << c.what;
         EXPECT_LT(peakKiB() - peak, 24 * 1024) << c.what;
+    }
+}
+
+// Packs whose entries carry their sizes after the data, placed before theme.cfg, in every
+// position that matters: among others, and chosen. Neither the scan nor loading the chosen pack
+// takes long, however much data stands before what they look for.
+TEST(ThemeLoad, PacksOfAnyShapeAreReadInBoundedTime) {
+    const QByteArray cfg = "[Theme]\r\nName=Slow\r\n[Icons]\r\nCopy=copy\r\n";
+    // Noise, and false data descriptors (their signature with sizes that do not match).
+    QByteArray noise(8 << 20, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : noise)
+        c = char((x = x * 1103515245u + 12345u) >> 24);
+    for (qsizetype at = 0; at + 16 <= noise.size(); at += 16)
+        noise.replace(at, 4, "PK\x07\x08", 4);
+    struct Case {
+        const char* what;
+        bool store;
+        bool chosen;
+    } cases[] = {
+        {"stored, among others", true, false},
+        {"deflated, among others", false, false},
+        {"stored, chosen", true, true},
+        {"deflated, chosen", false, true},
+    };
+    for (const Case& c : cases) {
+        TempFolder gfx;
+        writeZip(gfx.path() / "a-plain.zip", {{"theme.cfg", "[Theme]\r\nName=Plain\r\n"}});
+        ASSERT_TRUE(writeZip(gfx.path() / "slow.zip",
+                             {{"filler.bin", noise}, {"theme.cfg", cfg}, {"copy_16.png", png(16, kRed)}},
+                             c.store, true));
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<ThemePack> packs = scanThemes({gfx.path()});
+        ThemeImages images;
+        std::string theme = c.chosen ? "slow" : "a-plain";
+        images.load(theme, packs, kAllImageSets, 16);
+        EXPECT_LT(timer.elapsed(), 1000) << c.what;
+        ASSERT_EQ(packs.size(), 2u) << c.what;
+        EXPECT_EQ(packs[0].displayName, "Plain") << c.what;
+        // theme.cfg lies beyond what the scan reads of a pack: the pack is listed without a name,
+        // as one without theme.cfg is.
+        EXPECT_EQ(packs[1].displayName, "") << c.what;
     }
 }
 

@@ -24,8 +24,10 @@ namespace quorlin::test {
 
 using Entries = std::vector<std::pair<std::string, QByteArray>>;
 
-// A zip file holding the entries in order (deflate unless store is set).
-inline bool writeZip(const std::filesystem::path& file, const Entries& entries, bool store = false) {
+// A zip file holding the entries in order (deflate unless store is set). With sizesAfter, each
+// entry's sizes follow its data (a data descriptor) instead of standing in its header.
+inline bool writeZip(const std::filesystem::path& file, const Entries& entries, bool store = false,
+                     bool sizesAfter = false) {
     std::unique_ptr<archive, int (*)(archive*)> a(archive_write_new(), archive_write_free);
     archive_write_set_format_zip(a.get());
     if (store) archive_write_set_options(a.get(), "zip:compression=store");
@@ -35,7 +37,7 @@ inline bool writeZip(const std::filesystem::path& file, const Entries& entries, 
         archive_entry_set_pathname(e.get(), name.c_str());
         archive_entry_set_filetype(e.get(), AE_IFREG);
         archive_entry_set_perm(e.get(), 0644);
-        archive_entry_set_size(e.get(), data.size());
+        if (!sizesAfter) archive_entry_set_size(e.get(), data.size());
         if (archive_write_header(a.get(), e.get()) != ARCHIVE_OK) return false;
         if (!data.isEmpty() && archive_write_data(a.get(), data.constData(), data.size()) != data.size())
             return false;

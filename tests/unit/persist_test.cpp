@@ -78,6 +78,58 @@ TEST(IniReader, Encodings) {
               "caf\xC3\xA9");
 }
 
+// UTF-16 with its byte-order mark, as an editor saves it: read as such, not as empty.
+TEST(IniReader, Utf16WithByteOrderMark) {
+    auto utf16 = [](std::u16string_view text, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char16_t c : text) {
+            const char hi = char(c >> 8), lo = char(c & 0xFF);
+            bytes += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return bytes;
+    };
+    for (const bool bigEndian : {false, true}) {
+        const IniFile ini =
+            IniFile::parse(utf16(u"[W]\r\nText = caf\u00E9 \U0001F600\r\nLone = \xD800x\r\n", bigEndian));
+        EXPECT_EQ(ini.value("W", "Text"), "caf\xC3\xA9 \xF0\x9F\x98\x80") << bigEndian;
+        EXPECT_EQ(ini.value("W", "Lone"), "\xEF\xBF\xBDx") << bigEndian;
+        EXPECT_FALSE(ini.leftOut());
+    }
+}
+
+// What one file may make the reader keep is bounded, whatever its shape; what comes before the
+// limit is kept, and the file says that something was left out.
+TEST(IniReader, KeepsBoundedAmounts) {
+    const std::string longLine(IniFile::kMaxLineBytes + 1, 'x');
+    std::string sections, keys = "[K]\n";
+    for (std::size_t i = 0; i <= IniFile::kMaxGroups; ++i)
+        sections += "[S" + std::to_string(i) + "]\nA = 1\n";
+    for (std::size_t i = 0; i <= IniFile::kMaxKeys; ++i)
+        keys += "A" + std::to_string(i) + " = 1\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t groups;
+    } cases[] = {
+        {"a line too long", "[W]\nA = 1\nB = " + longLine + "\nC = 3\n", 1},
+        {"a section line too long", "[W]\nA = 1\n[" + longLine + "]\nC = 3\n", 1},
+        {"too many sections", sections, IniFile::kMaxGroups},
+        {"too many keys", keys, 1},
+    };
+    for (const Case& c : cases) {
+        const IniFile ini = IniFile::parse(c.bytes);
+        EXPECT_TRUE(ini.leftOut()) << c.what;
+        EXPECT_EQ(ini.groups().size(), c.groups) << c.what;
+        std::size_t lines = 0;
+        for (const IniGroup& g : ini.groups())
+            lines += g.lines.size();
+        EXPECT_LE(lines, IniFile::kMaxKeys) << c.what;
+        EXPECT_EQ(ini.groups().front().lines.front().value, "1") << c.what;
+    }
+    EXPECT_EQ(IniFile::parse(cases[0].bytes).value("W", "C"), "3");
+    EXPECT_FALSE(IniFile::parse("[W]\nA = " + std::string(IniFile::kMaxLineBytes - 4, 'x') + "\n").leftOut());
+}
+
 TEST(IniReader, Numbers) {
     struct Case {
         const char* text;
@@ -93,6 +145,22 @@ TEST_F(TempDir, IniLoadRefusesWhatIsNoRegularFile) {
     EXPECT_FALSE(IniFile::load(dir));
     writeFile(dir / "empty.ini", "");
     EXPECT_TRUE(IniFile::load(dir / "empty.ini"));
+}
+
+// A file larger than the reader reads: its start up to the last whole line is kept.
+TEST_F(TempDir, IniLoadReadsABoundedStart) {
+    std::string big = "[W]\nA = 1\n";
+    while (big.size() <= IniFile::kMaxFileBytes)
+        big += "; " + std::string(1000, 'c') + "\n";
+    big += "B = 2\n";
+    writeFile(dir / "big.ini", big);
+    const auto ini = IniFile::load(dir / "big.ini");
+    ASSERT_TRUE(ini);
+    EXPECT_TRUE(ini->leftOut());
+    EXPECT_EQ(ini->value("W", "A"), "1");
+    EXPECT_FALSE(ini->value("W", "B"));
+    writeFile(dir / "small.ini", "[W]\nA = 1\n");
+    EXPECT_FALSE(IniFile::load(dir / "small.ini")->leftOut());
 }
 
 Settings fixedDefaults() {
@@ -151,6 +219,68 @@ TEST_F(TempDir, SaveFailureKeepsTheOldFile) {
     }
     ::chmod(sub.c_str(), 0755);
     EXPECT_FALSE(saveConfig(fixedDefaults(), dir / "missing" / "config.ini"));
+}
+
+// A save over a link writes the file it leads to and keeps the link; the file keeps its mode.
+// A save told to replace the link leaves the link's target alone.
+TEST_F(TempDir, SaveKeepsLinksAndModes) {
+    struct Case {
+        const char* what;
+        int links; // links in a chain before the file
+        mode_t mode;
+        AtLink atLink;
+    } cases[] = {
+        {"a plain file", 0, 0600, AtLink::WriteTarget},
+        {"a link", 1, 0640, AtLink::WriteTarget},
+        {"a chain of relative links", 3, 0604, AtLink::WriteTarget},
+        {"a link replaced", 1, 0644, AtLink::ReplaceLink},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = dir / c.what;
+        fs::create_directories(folder / "real");
+        const fs::path target = folder / "real" / "config.ini";
+        writeFile(target, "old");
+        ::chmod(target.c_str(), c.mode);
+        fs::path name = target;
+        for (int i = 0; i < c.links; ++i) {
+            const fs::path link = folder / ("link" + std::to_string(i));
+            fs::create_symlink(fs::relative(name, folder), link);
+            name = link;
+        }
+        ASSERT_TRUE(writeFileAtomically(name, "new", c.atLink)) << c.what;
+        const bool replaced = c.atLink == AtLink::ReplaceLink;
+        EXPECT_EQ(fs::is_symlink(name), c.links > 0 && !replaced) << c.what;
+        EXPECT_EQ(readFile(name), "new") << c.what;
+        EXPECT_EQ(readFile(target), replaced ? "old" : "new") << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), {}), 1) << c.what;
+    }
+    // A loop of links is no file to write: the save fails and leaves nothing behind.
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    EXPECT_FALSE(writeFileAtomically(dir / "loop-a", "x"));
+}
+
+// What a save cut short by a kill leaves beside config.ini goes at the next start; other files
+// of similar names stay.
+TEST_F(TempDir, LeftoverSaveFilesAreRemoved) {
+    const fs::path config = dir / "config.ini";
+    writeFile(config, "kept");
+    for (const char* name : {"config.ini.a1B2c3", "config.ini.XXXXXX"})
+        writeFile(dir / name, "partial");
+    const char* kept[] = {"config.ini.bak", "config.ini.a1B2c3d", "config.ini.a1-2c3", "other.ini.a1B2c3"};
+    for (const char* name : kept)
+        writeFile(dir / name, "x");
+    fs::create_directory(dir / "config.ini.Folder");
+    fs::create_symlink(config, dir / "link.ini");
+    EXPECT_EQ(removeLeftoverTemporaries(dir / "link.ini"), 2u);
+    for (const char* name : kept)
+        EXPECT_TRUE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::is_directory(dir / "config.ini.Folder"));
+    EXPECT_EQ(readFile(config), "kept");
+    EXPECT_EQ(removeLeftoverTemporaries(dir / "config.ini"), 0u);
 }
 
 TEST(Config, MissingKeysReadTheLoaderDefaults) {

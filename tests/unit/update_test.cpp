@@ -104,6 +104,24 @@ TEST(UpdateClient, SilencePastTheTimeOutGivesNoAnswer) {
     EXPECT_TRUE(server.requestArrived());
 }
 
+// A server that never stays silent long enough for the silence time-out, but never finishes:
+// the exchange ends at its overall deadline, whatever the pace of the bytes.
+TEST(UpdateClient, ADrippingServerEndsAtTheOverallDeadline) {
+    struct Case {
+        std::string first; // sent before the drip
+        std::chrono::milliseconds pause;
+    } cases[] = {{"", 50ms}, {"HTTP/1.0 200 OK\r\n", 150ms}};
+    for (const Case& c : cases) {
+        LoopbackServer::Script drip{{LoopbackServer::Chunk{c.first}}, false};
+        for (int i = 0; i < 60; ++i)
+            drip.chunks.push_back({"x", c.pause});
+        LoopbackServer server(std::move(drip));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(fetchFirstLine(server.url(), "", {300ms, 600ms}), "") << c.pause.count();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.pause.count();
+    }
+}
+
 TEST(UpdateClient, SilenceAfterTheBodyEndsTheWaitWithWhatCame) {
     // A server that sends its answer and then neither closes nor speaks again.
     LoopbackServer server({{{kHead + "271"}}, false});

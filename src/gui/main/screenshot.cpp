@@ -3,11 +3,14 @@
 #include "gui/main/main_window.h"
 #include "gui/main/window_face.h"
 #include "input/input_list.h"
+#include "persist/ini.h"
+#include "run/exit_status.h"
 #include "settings/formats.h"
 #include "settings/product.h"
 #include "theme/theme.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFont>
 #include <QFontMetrics>
@@ -76,23 +79,39 @@ void stampSiteAddress(QImage& shot) {
     painter.drawText(QRect(left, h - 26, w, 26), Qt::AlignLeft | Qt::AlignTop, site);
 }
 
-// The picture and its thumbnail, both at quality 90.
-bool savePictures(QImage shot, const std::string& dir) {
+// The JPEG bytes of a picture at quality 90; empty when it cannot be encoded.
+std::string jpegBytes(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "JPG", kScreenshotQuality)) return {};
+    return bytes.toStdString();
+}
+
+// The picture and its thumbnail. Each goes through a temporary file renamed over the old one:
+// a full disk leaves the old picture, and a link of that name is replaced, not written through.
+// The name that could not be written, or "" when both were.
+std::string savePictures(QImage shot, const std::string& dir) {
     shot.setDevicePixelRatio(1.0);
-    if (!shot.save(QString::fromStdString(dir + "quorlin1.jpg"), "JPG", kScreenshotQuality)) return false;
     const double ratio = double(shot.width()) / double(shot.height());
     const QImage thumb = shot.scaled(kThumbnailWidth, int(std::lround(kThumbnailWidth / ratio)),
                                      Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return thumb.save(QString::fromStdString(dir + "quorlin1x.jpg"), "JPG", kScreenshotQuality);
+    const std::pair<const QImage*, const char*> pictures[] = {{&shot, "quorlin1.jpg"},
+                                                              {&thumb, "quorlin1x.jpg"}};
+    for (const auto& [picture, name] : pictures) {
+        const std::string bytes = jpegBytes(*picture);
+        if (bytes.empty() || !writeFileAtomically(dir + name, bytes, AtLink::ReplaceLink)) return dir + name;
+    }
+    return {};
 }
 
 } // namespace
 
-bool saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const std::string& folder) {
+std::string saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const std::string& folder) {
     std::string dir = folder.empty() ? programFolder() : folder;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return false;
+    if (!std::filesystem::is_directory(dir, ec))
+        return fillMessage(texts.lookup("Msg", "Screenshot no folder"), dir);
 
     ThemeImages images;
     loadThemeImages(settings, images);
@@ -115,15 +134,19 @@ bool saveScreenshots(Settings& settings, RunState& run, TextTable& texts, const 
 
     QImage shot = grabWithFrame(window).toImage().convertToFormat(QImage::Format_RGB32);
     stampSiteAddress(shot);
-    return savePictures(std::move(shot), dir);
+    const std::string unsaved = savePictures(std::move(shot), dir);
+    return unsaved.empty() ? std::string()
+                           : fillMessage(texts.lookup("Msg", "Screenshot not saved"), unsaved);
 }
 
 int runScreenshotMode(Settings& settings, RunState& run, TextTable& texts, const std::string& folder,
                       int argc, char** argv) {
     QApplication app(argc, argv);
     describeApplication();
-    saveScreenshots(settings, run, texts, folder);
-    return 0;
+    const std::string problem = saveScreenshots(settings, run, texts, folder);
+    if (problem.empty()) return kExitOk;
+    sayOnStandardError(problem);
+    return kExitError;
 }
 
 } // namespace quorlin::gui

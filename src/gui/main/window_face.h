@@ -5,8 +5,11 @@
 
 #include "run/session.h"
 
+#include <QSize>
+
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorlin::gui {
@@ -25,10 +28,15 @@ int runUninstallWindow(const TextTable& texts, int argc, char** argv);
 // Shutdown's record: the window state, "Recent Out Folders" emptied when the history is off,
 // and config.ini written whole. False when the file could not be written.
 bool saveAtExit(const MainWindow& window, Settings& settings, const std::filesystem::path& configFile);
+// The place in the settings ("X", "Y", "Width", "Height") brought wholly onto the screen it
+// would open on, at least minimum in size: what the window opens with is what is saved back.
+void fitSavedPlace(Settings& settings, QSize minimum);
 
 // Start-up steps every window start shares: the application's name, maker, version, desktop
 // file and icon; the theme's images at the size "UI Size" asks for.
 void describeApplication();
+// One "quorlin: TEXT" line on standard error.
+void sayOnStandardError(std::string_view text);
 void loadThemeImages(Settings& settings, ThemeImages& images);
 
 } // namespace quorlin::gui
