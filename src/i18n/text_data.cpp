@@ -121,6 +121,8 @@ constexpr TextEntry kMsgTexts[] = {
     {"Reason same as input", "the output would replace the input itself"},
     {"Reason not encoded", "cannot be encoded"},
     {"Reason not written", "cannot be written"},
+    {"Task failed", "Stopped by an error (not enough memory?); what was done before it is kept."},
+    {"Paths too long", "Left out, their paths are too long for the system: %s1%"},
 };
 
 constexpr TextEntry kDialogTexts[] = {
