@@ -105,8 +105,9 @@ protected:
             kPollInterval);
         exec();
     }
-    // Stops and joins a worker still running; a window whose worker uses its members calls this
-    // in its own destructor, before those members go.
+    // Stops and joins a worker still running (one that may be left behind is waited for
+    // kLeaveBehindAfter at most); a window whose worker uses its members calls this in its own
+    // destructor, before those members go.
     void endFollowing() {
         if (following_ && leaveBehind_ && running_) following_->stopWithin(kLeaveBehindAfter);
         delete following_.data();
