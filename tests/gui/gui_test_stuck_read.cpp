@@ -4,6 +4,7 @@
 #include "gui/tasks/progress_windows.h"
 #include "window_fixture.h"
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -48,10 +49,16 @@ TEST_F(ActionWindowTest, AWindowRunStuckInAReadCanStillBeClosed) {
     released.store(false);
     stuckInode.store(st.st_ino);
 
-    // Stop once the worker is stuck, then keep asking the window to close.
+    // Stop once the worker is stuck, then keep asking the window to close (and say Yes, should
+    // it ask to break the run).
+    whenModal([](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->button(QMessageBox::Yes)->click();
+        return false;
+    });
     bool stopped = false;
     whenModal([&](QWidget* w) {
-        if (w->objectName() != "conversionProgressWindow" || readersStuck.load() == 0) return false;
+        if (w->objectName() != "conversionProgressWindow" || (!stopped && readersStuck.load() == 0))
+            return false;
         if (!stopped) {
             w->findChild<QPushButton*>("stopButton")->click();
             stopped = true;
