@@ -121,6 +121,9 @@ public:
             problem != RunProblem::None)
             return error(consoleProblemText(problem, run_));
         const std::int32_t listed = importInputs();
+        // An import that broke off (memory ran out) would convert a part of the list as if it
+        // were all of it.
+        if (progress_.snapshot().failed) return error("Unable to read the inputs");
         info(fillMessage(text("Msg", "Import complete"), std::to_string(listed)));
         if (listed == 0) {
             print(text("Msg", "Conversion is not complete"));

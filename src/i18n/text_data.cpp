@@ -127,6 +127,8 @@ constexpr TextEntry kMsgTexts[] = {
      "bytes, or more sections or keys than a settings file may have."},
     {"Screenshot no folder", "No screenshot was saved: %s1% is not a folder."},
     {"Screenshot not saved", "No screenshot was saved: %s1% cannot be written."},
+    {"Task failed", "Stopped by an error (not enough memory?); what was done before it is kept."},
+    {"Paths too long", "Left out, their paths are too long for the system: %s1%"},
 };
 
 constexpr TextEntry kDialogTexts[] = {

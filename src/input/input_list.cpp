@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -72,65 +73,105 @@ std::vector<FolderEntry> listFolder(const std::string& folder) {
     return list;
 }
 
-// Byte-order marks skipped at the start of a list file; the lines are UTF-8 whatever the mark.
-constexpr std::array<std::string_view, 3> kByteOrderMarks = {
-    "\xEF\xBB\xBF", // UTF-8
-    "\xFF\xFE",     // UTF-16 little endian
-    "\xFE\xFF",     // UTF-16 big endian
-};
+// How the lines of a list file are encoded, told by its byte-order mark; without one they are
+// UTF-8. UTF-16 lines are turned into UTF-8 as they are read.
+enum class Encoding { Utf8, Utf16Le, Utf16Be };
 
-// Reads lines ended by LF or CR LF (or the end of the file) of any length, in blocks.
+struct ByteOrderMark {
+    std::string_view bytes;
+    Encoding encoding;
+};
+constexpr std::array<ByteOrderMark, 3> kByteOrderMarks = {{
+    {"\xEF\xBB\xBF", Encoding::Utf8},
+    {"\xFF\xFE", Encoding::Utf16Le},
+    {"\xFE\xFF", Encoding::Utf16Be},
+}};
+
+// No path is this long or longer: the system refuses it whole.
+constexpr std::size_t kPathLimit = PATH_MAX;
+// The most a list line keeps, blanks around the path included; the rest of a longer line is
+// read past without being kept, so any list is read in bounded memory.
+constexpr std::size_t kLineLimit = 2 * kPathLimit;
+
+void appendUtf8(std::string& to, char32_t c) {
+    if (c < 0x80) {
+        to += static_cast<char>(c);
+    } else if (c < 0x800) {
+        to += static_cast<char>(0xC0 | (c >> 6));
+        to += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        to += static_cast<char>(0xE0 | (c >> 12));
+        to += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        to += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        to += static_cast<char>(0xF0 | (c >> 18));
+        to += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        to += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        to += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Reads the lines of a list file, ended by LF or CR LF (or the end of the file), in blocks.
 class LineReader {
 public:
-    explicit LineReader(int fd) : fd_(fd) {}
+    enum class Line { Read, TooLong, End };
 
-    void skipByteOrderMark() {
-        while (end_ - pos_ < 3 && fill()) {
+    // Reads the byte-order mark, if there is one, and skips it.
+    explicit LineReader(int fd) : fd_(fd) {
+        while (raw_.size() < 3 && readBlock()) {
         }
-        const std::string_view head(buffer_.data() + pos_, end_ - pos_);
-        for (std::string_view mark : kByteOrderMarks) {
-            if (head.starts_with(mark)) {
-                pos_ += mark.size();
-                return;
+        for (const ByteOrderMark& mark : kByteOrderMarks) {
+            if (std::string_view(raw_).starts_with(mark.bytes)) {
+                raw_.erase(0, mark.bytes.size());
+                encoding_ = mark.encoding;
+                break;
             }
         }
+        decode(false);
     }
 
-    // False at the end of the file.
-    bool next(std::string& line) {
+    // The next line into line; TooLong (line left empty) for a line longer than kLineLimit.
+    Line next(std::string& line) {
         line.clear();
         bool any = false;
-        for (;;) {
-            if (pos_ == end_ && !fill()) break;
+        bool tooLong = false;
+        bool ended = false;
+        while (!ended) {
+            if (pos_ == text_.size() && !fill()) break;
             any = true;
-            const char* begin = buffer_.data() + pos_;
-            const char* stop = buffer_.data() + end_;
+            const char* begin = text_.data() + pos_;
+            const char* stop = text_.data() + text_.size();
             const char* lf = std::find(begin, stop, '\n');
-            line.append(begin, lf);
-            pos_ = static_cast<std::size_t>(lf - buffer_.data());
+            const auto n = static_cast<std::size_t>(lf - begin);
+            if (!tooLong && line.size() + n <= kLineLimit + 1) { // + 1: the CR of a CR LF
+                line.append(begin, n);
+            } else if (!tooLong) {
+                tooLong = true;
+                line.clear();
+            }
+            pos_ += n;
             if (lf != stop) {
                 ++pos_;
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                return true;
+                ended = true;
             }
         }
-        return any;
+        if (!any) return Line::End;
+        if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+        if (tooLong || line.size() > kLineLimit) {
+            line.clear();
+            return Line::TooLong;
+        }
+        return Line::Read;
     }
 
 private:
-    // Appends the next block after what is still unread; false at the end or on an error.
-    bool fill() {
-        if (pos_ == end_) pos_ = end_ = 0;
-        if (end_ == buffer_.size()) {
-            std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(pos_),
-                      buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
-            end_ -= pos_;
-            pos_ = 0;
-        }
+    // Appends one block of the file to raw_; false at the end or on an error.
+    bool readBlock() {
+        std::array<char, 65536> block{};
         for (;;) {
-            const ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+            const ssize_t n = ::read(fd_, block.data(), block.size());
             if (n > 0) {
-                end_ += static_cast<std::size_t>(n);
+                raw_.append(block.data(), static_cast<std::size_t>(n));
                 return true;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -138,17 +179,82 @@ private:
         }
     }
 
+    // Replaces the text read with the next decoded part of the file; false at its end.
+    bool fill() {
+        text_.clear();
+        pos_ = 0;
+        while (text_.empty()) {
+            const bool more = readBlock();
+            decode(!more);
+            if (!more) return !text_.empty();
+        }
+        return true;
+    }
+
+    // Moves what raw_ holds into text_; at the end a code unit cut in half is dropped and a
+    // lone surrogate becomes U+FFFD, as every unpaired surrogate does.
+    void decode(bool atEnd) {
+        if (encoding_ == Encoding::Utf8) {
+            text_ += raw_;
+            raw_.clear();
+            return;
+        }
+        const auto unit = [this](std::size_t at) {
+            const auto a = static_cast<unsigned char>(raw_[at]);
+            const auto b = static_cast<unsigned char>(raw_[at + 1]);
+            return static_cast<char32_t>(encoding_ == Encoding::Utf16Le ? a | (b << 8) : (a << 8) | b);
+        };
+        std::size_t at = 0;
+        while (at + 2 <= raw_.size()) {
+            const char32_t u = unit(at);
+            if (u >= 0xD800 && u < 0xDC00) {
+                if (at + 4 > raw_.size()) {
+                    if (!atEnd) break; // the low half comes with the next block
+                    appendUtf8(text_, 0xFFFD);
+                    at += 2;
+                    continue;
+                }
+                const char32_t low = unit(at + 2);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    appendUtf8(text_, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                    at += 4;
+                    continue;
+                }
+                appendUtf8(text_, 0xFFFD);
+                at += 2;
+                continue;
+            }
+            appendUtf8(text_, u >= 0xDC00 && u < 0xE000 ? char32_t{0xFFFD} : u);
+            at += 2;
+        }
+        raw_.erase(0, atEnd ? raw_.size() : at);
+    }
+
     int fd_;
-    std::array<char, 65536> buffer_{};
+    Encoding encoding_ = Encoding::Utf8;
+    std::string raw_;  // read, not yet decoded: at most one block and a part of a code unit
+    std::string text_; // decoded, lines taken from pos_ on
     std::size_t pos_ = 0;
-    std::size_t end_ = 0;
 };
 
-// A folder is descended into, anything else is offered as an input file.
-std::int32_t addFolderEntry(InputList& list, const std::string& base, const FolderEntry& entry,
-                            RunState& run) {
-    if (entry.isFolder) return list.addFolderTree(base + entry.name + '/', run);
-    return list.addInputFile(base + entry.name, run) ? 1 : 0;
+// Whether a path of this many bytes is too long for the system to take.
+bool tooLong(std::size_t bytes) { return bytes >= kPathLimit; }
+
+// A folder is descended into, anything else is offered as an input file. An entry whose path
+// the system would refuse as too long is counted as left out (a file only when its extension
+// would have made it an input), not dropped in silence.
+std::int32_t addFolderEntry(InputList& list, const std::string& base, const FolderEntry& entry, RunState& run,
+                            ProgressState* progress) {
+    std::string path = base + entry.name;
+    if (entry.isFolder) path += '/';
+    if (tooLong(path.size())) {
+        const auto extension = pathExtension(path);
+        if (progress != nullptr && (entry.isFolder || (extension && isAcceptedExtension(*extension))))
+            progress->addSkipped(1);
+        return 0;
+    }
+    if (entry.isFolder) return list.addFolderTree(path, run, progress);
+    return list.addInputFile(path, run) ? 1 : 0;
 }
 
 } // namespace
@@ -177,11 +283,13 @@ bool InputList::addInputFile(const std::string& path, RunState& run) {
     return true;
 }
 
-std::int32_t InputList::addFolderTree(const std::string& folder, RunState& run) {
+std::int32_t InputList::addFolderTree(const std::string& folder, RunState& run, ProgressState* progress) {
     const std::string base = withTrailingSeparator(folder);
     std::int32_t count = 0;
-    for (const FolderEntry& entry : listFolder(base))
-        count += addFolderEntry(*this, base, entry, run);
+    for (const FolderEntry& entry : listFolder(base)) {
+        if (progress != nullptr && !progress->proceed()) break;
+        count += addFolderEntry(*this, base, entry, run, progress);
+    }
     return count;
 }
 
@@ -192,7 +300,7 @@ void InputList::importFolder(RunState& run, ProgressState& progress) {
         for (const FolderEntry& entry : listFolder(base)) {
             if (!progress.proceed()) break;
             progress.advance();
-            sum += addFolderEntry(*this, base, entry, run);
+            sum += addFolderEntry(*this, base, entry, run, &progress);
         }
     }
     progress.addResults(sum);
@@ -202,15 +310,20 @@ void InputList::importList(RunState& run, ProgressState& progress) {
     std::int32_t sum = 0;
     if (const FileDescriptor fd = openRegularFile(run.inputPath)) {
         LineReader reader(fd.get());
-        reader.skipByteOrderMark();
         std::string line;
-        while (progress.proceed() && reader.next(line)) {
+        for (LineReader::Line got = LineReader::Line::Read; progress.proceed();) {
+            got = reader.next(line);
+            if (got == LineReader::Line::End) break;
             const std::string path(trimBlanks(line));
+            if (got == LineReader::Line::TooLong || tooLong(path.size())) {
+                progress.addSkipped(1);
+                continue;
+            }
             const auto st = statPath(path);
             if (!st) continue;
             progress.advance();
             if (S_ISDIR(st->st_mode))
-                sum += addFolderTree(path, run);
+                sum += addFolderTree(path, run, &progress);
             else
                 sum += addInputFile(path, run) ? 1 : 0;
         }

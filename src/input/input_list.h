@@ -39,12 +39,18 @@ public:
 
     // Admits every file of the folder and of its subfolders, entries taken in byte order of their
     // names; symbolic links to folders are not descended into. Returns the number admitted.
-    std::int32_t addFolderTree(const std::string& folder, RunState& run);
+    // With a progress state it waits before each entry while the state is held, stops once it is
+    // no longer running (however deep it is), and counts there the entries left out because
+    // their paths are too long for the system.
+    std::int32_t addFolderTree(const std::string& folder, RunState& run, ProgressState* progress = nullptr);
 
     // Workers: the folder import reads run.inputFolder, the list import the list file named by
-    // run.inputPath. Both wait between top-level entries (lines) while the progress state is
-    // held, stop there once it is no longer running, and add the number admitted to the result
-    // count.
+    // run.inputPath. Both wait between entries (lines, and the entries of the folders met) while
+    // the progress state is held, stop there once it is no longer running, and add the number
+    // admitted to the result count. The progress index counts top-level entries (lines that
+    // name something). Paths too long for the system, in a folder or on a list line, are counted
+    // as skipped; a list line is read up to a bounded length, so a line without end costs no
+    // more memory than a short one. A list with a UTF-16 byte-order mark is read as UTF-16.
     void importFolder(RunState& run, ProgressState& progress);
     void importList(RunState& run, ProgressState& progress);
 

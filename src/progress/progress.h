@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace quorlin {
 
@@ -68,6 +69,20 @@ public:
         std::lock_guard guard(lock_);
         resultCount_ = count;
     }
+    // Entries the worker left out for a reason the user is told (a path too long for the system).
+    void addSkipped(std::int32_t count) {
+        std::lock_guard guard(lock_);
+        skipped_ += count;
+    }
+    // The worker could not go on (it ran out of memory, say): it is stopped and the task counts
+    // as failed. Set at the worker thread's edge.
+    void fail() {
+        {
+            std::lock_guard guard(lock_);
+            failed_ = true;
+        }
+        requestStop();
+    }
 
     // Follower side.
     struct Snapshot {
@@ -75,10 +90,12 @@ public:
         std::string currentItem;
         std::int32_t resultCount;
         std::int32_t finished;
+        std::int32_t skipped;
+        bool failed;
     };
     Snapshot snapshot() const {
         std::lock_guard guard(lock_);
-        return {progressIndex_, currentItem_, resultCount_, finished_};
+        return {progressIndex_, currentItem_, resultCount_, finished_, skipped_, failed_};
     }
     std::int32_t resultCount() const { return snapshot().resultCount; }
     void resetResults() { setResults(0); }
@@ -90,6 +107,8 @@ private:
         std::lock_guard guard(lock_);
         progressIndex_ = 0;
         finished_ = 0;
+        skipped_ = 0;
+        failed_ = false;
         held_ = false;
         currentItem_.clear();
         running_.store(true, std::memory_order_release);
@@ -103,16 +122,31 @@ private:
     std::int32_t finished_ = 0;
     std::string currentItem_;
     std::int32_t resultCount_ = 0;
+    std::int32_t skipped_ = 0;
+    bool failed_ = false;
 };
 
 using Worker = std::function<void(ProgressState&)>;
 
-// Resets the progress and the result count and runs the worker on the calling thread, to its end.
+// The edge of every thread the program starts: runs body there and catches whatever it throws,
+// so that no exception can end the process from a thread. False when body threw; the thread's
+// owner then reports its task as failed.
+template <class Body> bool runAtThreadEdge(Body&& body) noexcept {
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Resets the progress and the result count and runs the worker on the calling thread, to its end;
+// a worker that throws leaves the progress state failed.
 void runWorkerHere(ProgressState& progress, const Worker& worker);
 
 // Resets the progress (not the result count: the command that starts a task sets it) and
 // starts the worker on a thread of its own; the caller follows it through snapshot() and joins
-// the returned thread.
+// the returned thread. A worker that throws ends its thread with the progress state failed.
 std::jthread startWorkerThread(ProgressState& progress, Worker worker);
 
 } // namespace quorlin

@@ -1,6 +1,7 @@
 #include "run/worker.h"
 
 #include "engine/naming.h"
+#include "persist/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -98,16 +99,16 @@ std::string_view reasonOf(FileResult r) {
 // Bytes a file needs while it is converted: the file itself, the decoded image and one
 // converted copy, judged from the Targa header; unknown sizes count as small.
 std::uint64_t bytesInFlight(const std::string& path) {
-    std::uint64_t fileBytes = 0, pixels = 0;
+    // A listed file may have been replaced by a FIFO or a device since: only a regular file is
+    // opened, without blocking, as the load itself does.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        fileBytes = static_cast<std::uint64_t>(st.st_size);
-    if (FILE* f = std::fopen(path.c_str(), "rbe")) {
-        unsigned char h[18] = {};
-        if (std::fread(h, 1, sizeof h, f) == sizeof h)
-            pixels = std::uint64_t{static_cast<unsigned>(h[12] | (h[13] << 8))} * (h[14] | (h[15] << 8));
-        std::fclose(f);
-    }
+    const FileDescriptor fd = openRegularFile(path, &st);
+    if (!fd) return 0;
+    const auto fileBytes = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+    std::uint64_t pixels = 0;
+    unsigned char h[18] = {};
+    if (::pread(fd.get(), h, sizeof h, 0) == static_cast<ssize_t>(sizeof h))
+        pixels = std::uint64_t{static_cast<unsigned>(h[12] | (h[13] << 8))} * (h[14] | (h[15] << 8));
     return fileBytes + pixels * 4 * 2;
 }
 
@@ -120,6 +121,7 @@ std::uint64_t defaultBudget() {
 }
 
 // Admits files while their sizes fit the budget; one file is always admitted, however large.
+// Held through a MemoryBudget::Share, so that a file that fails in any way gives its bytes back.
 class MemoryBudget {
 public:
     explicit MemoryBudget(std::uint64_t limit) : limit_(limit) {}
@@ -137,6 +139,20 @@ public:
         }
         freed_.notify_all();
     }
+
+    class Share {
+    public:
+        Share(MemoryBudget& budget, std::uint64_t bytes) : budget_(budget), bytes_(bytes) {
+            budget_.acquire(bytes_);
+        }
+        ~Share() { budget_.release(bytes_); }
+        Share(const Share&) = delete;
+        Share& operator=(const Share&) = delete;
+
+    private:
+        MemoryBudget& budget_;
+        std::uint64_t bytes_;
+    };
 
 private:
     std::mutex mutex_;
@@ -159,8 +175,8 @@ public:
         const int extra = std::min<int>(workerCount(job_.jobs), static_cast<int>(entries_.size())) - 1;
         std::vector<std::jthread> helpers;
         for (int k = 0; k < extra; ++k)
-            helpers.emplace_back([this] { work(); });
-        work();
+            helpers.emplace_back([this] { workAtEdge(); });
+        workAtEdge();
         helpers.clear();
         progress_.setResults(converted_);
     }
@@ -172,6 +188,12 @@ private:
         PreparedFile prepared{FileResult::NotLoaded, {}};
         long milliseconds = 0;
     };
+
+    // A file that throws (memory ran out) ends the batch as failed: no file is started after it,
+    // and the other workers finish the files in hand.
+    void workAtEdge() {
+        if (!runAtThreadEdge([this] { work(); })) progress_.fail();
+    }
 
     void work() {
         for (;;) {
@@ -195,14 +217,14 @@ private:
             if (s_.keepSubfolders != 0)
                 makeOutputSubfolders(item.state.outputFolder, item.state.relativeSubfolder);
 
-            const std::uint64_t bytes = bytesInFlight(entry.path);
-            budget_.acquire(bytes);
-            const auto start = std::chrono::steady_clock::now();
-            item.prepared = prepareFile(s_, item.state, Stage::Encode);
-            item.milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                      std::chrono::steady_clock::now() - start)
-                                                      .count());
-            budget_.release(bytes);
+            {
+                const MemoryBudget::Share share(budget_, bytesInFlight(entry.path));
+                const auto start = std::chrono::steady_clock::now();
+                item.prepared = prepareFile(s_, item.state, Stage::Encode);
+                item.milliseconds = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          std::chrono::steady_clock::now() - start)
+                                                          .count());
+            }
 
             {
                 std::lock_guard lock(mutex_);

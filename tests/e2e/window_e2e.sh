@@ -7,8 +7,10 @@
 # keyboard through the menu bar, and checks that the converted picture is turned.
 # "collide" adds a second a.tga from another folder: F5 asks once about the taken name and
 # Enter takes the default answer, Rename, which writes "a (2).jpg" beside a.jpg.
+# "fifo" turns b.tga into a FIFO after it was added: the run refuses it without blocking, ends,
+# and the window quits as after any run.
 # Skips (77) when Xvfb, openbox or xdotool (and python3 for "prefs") is missing.
-#   window_e2e.sh BINARY TGA_DIR [convert|prefs|collide]
+#   window_e2e.sh BINARY TGA_DIR [convert|prefs|collide|fifo]
 set -euo pipefail
 binary=$(realpath "$1") tgadir=$(realpath "$2") mode=${3:-}
 tools=(Xvfb openbox xdotool)
@@ -83,6 +85,10 @@ if [[ $mode == collide ]]; then
     outputs+=("$work/in/a (2).jpg")
 fi
 
+if [[ $mode == fifo ]]; then
+    outputs=("$work/in/a.jpg")
+fi
+
 "$binary" >"$work/first.log" 2>&1 &
 first=$!
 pids+=($first)
@@ -94,6 +100,10 @@ kill -0 "$first" || fail "the first window ended"
 # "--add" hands the files to the running window.
 (cd "$work/in" && timeout 20 "$binary" --add "${inputs[@]}") || fail "--add did not end with 0"
 sleep 1
+if [[ $mode == fifo ]]; then
+    rm "$work/in/b.tga"
+    mkfifo "$work/in/b.tga"
+fi
 
 all_converted() {
     for f in "${outputs[@]}"; do [[ -f $f ]] || return 1; done
@@ -112,7 +122,7 @@ if [[ $mode == prefs ]]; then
     wait_gone "Preferences..." || fail "OK did not close the Preferences window"
 fi
 
-if [[ $mode == convert || $mode == prefs || $mode == collide ]]; then
+if [[ $mode == convert || $mode == prefs || $mode == collide || $mode == fifo ]]; then
     timeout 10 xdotool windowactivate --sync "$win" key F5
     if [[ $mode == collide ]]; then
         ask=$(wait_window "Output Files Exist") || fail "the taken output name was not asked about"

@@ -507,15 +507,15 @@ TEST_F(BreakTest, NoLetsTheRunGoOnAndNoFileStartsWhileAsked) {
         w->close();
         return true;
     });
-    std::int32_t startedWhenAsked = -1, startedLater = -1;
+    std::size_t startedWhenAsked = 0, startedLater = 0;
     whenModal([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (box == nullptr) return false;
         // The file in hand may finish; none is started while the question is open.
         QTest::qWait(150);
-        startedWhenAsked = progress.snapshot().progressIndex;
+        startedWhenAsked = outputs().size();
         QTest::qWait(150);
-        startedLater = progress.snapshot().progressIndex;
+        startedLater = outputs().size();
         box->button(QMessageBox::No)->click();
         return true;
     });
@@ -536,7 +536,7 @@ TEST_F(BreakTest, NoLetsTheRunGoOnAndNoFileStartsWhileAsked) {
             QRegularExpression(QString("^Converting \\((\\d+)/%1\\)$").arg(kFiles)).match(title).hasMatch())
             << title.toStdString();
     EXPECT_EQ(startedLater, startedWhenAsked);
-    EXPECT_LT(startedWhenAsked, kFiles);
+    EXPECT_LT(startedWhenAsked, static_cast<std::size_t>(kFiles));
     EXPECT_EQ(end.title, QString("Conversion complete: %1 converted, 0 failed").arg(kFiles));
     EXPECT_EQ(end.label, QString("Files converted: %1 of %1").arg(kFiles));
     EXPECT_EQ(outputs().size(), static_cast<std::size_t>(kFiles));

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace quorlin::gui {
@@ -119,6 +121,62 @@ TEST(Follow, TheEndMayHandItsOwnerToDeleteLater) {
     follow(
         owner, [](std::stop_token) {}, {}, [owner] { owner->deleteLater(); }, 1ms);
     EXPECT_TRUE(QTest::qWaitFor([&] { return destroyed; }, kWait));
+}
+
+// Whatever a worker throws stays on its thread: the worker ends as any other, and a progress
+// worker's task is failed.
+TEST(Follow, AWorkerThatThrowsEndsAsAnyOtherAndFailsItsTask) {
+    QObject owner;
+    int ends = 0;
+    follow(
+        &owner, [](std::stop_token) { throw std::bad_alloc(); }, {}, [&] { ++ends; }, 1ms);
+    ProgressState progress;
+    follow(
+        &owner, progress, [](ProgressState&) { throw std::runtime_error("broken"); }, {}, [&] { ++ends; },
+        1ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends == 2; }, kWait));
+    EXPECT_TRUE(progress.snapshot().failed);
+}
+
+// A worker that owns what it uses may be left behind where no stop reaches it: the owner goes at
+// once, and the worker ends by itself later.
+TEST(Follow, AnAbandonedWorkerEndsByItselfAfterItsOwnerWent) {
+    struct Stuck {
+        std::atomic<bool> entered{false};
+        std::atomic<bool> release{false};
+        std::atomic<bool> returned{false};
+    };
+    const auto stuck = std::make_shared<Stuck>();
+    bool ended = false;
+    auto owner = std::make_unique<QObject>();
+    Following* following = follow(
+        owner.get(),
+        [stuck](std::stop_token) {
+            stuck->entered.store(true);
+            while (!stuck->release.load()) // no stop reaches it
+                std::this_thread::sleep_for(1ms);
+            stuck->returned.store(true);
+        },
+        {}, [&] { ended = true; }, 5ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stuck->entered.load(); }, kWait));
+    EXPECT_TRUE(following->stopWithin(20ms)) << "a stuck worker is abandoned";
+    owner.reset();
+    EXPECT_FALSE(stuck->returned.load());
+    stuck->release.store(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stuck->returned.load(); }, kWait));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+
+    // A worker that ends within the wait is joined, not abandoned.
+    QObject other;
+    Following* quick = follow(
+        &other,
+        [](std::stop_token stop) {
+            while (!stop.stop_requested())
+                std::this_thread::sleep_for(1ms);
+        },
+        {}, {}, 5ms);
+    EXPECT_FALSE(quick->stopWithin(std::chrono::milliseconds(kWait)));
 }
 
 } // namespace

@@ -159,6 +159,22 @@ TEST_F(ListWindowTest, ACancelledDialogOrAnEmptyListFileDoesNothing) {
     EXPECT_TRUE(run.inputPath.empty());
 }
 
+// What an import left out because the system cannot take its paths is said with its end.
+TEST_F(ListWindowTest, AnImportSaysHowManyPathsWereTooLong) {
+    addTargas(1);
+    const std::string good = inputs.entries()[0].path;
+    inputs.clear();
+    const auto list = dir / "long.txt";
+    std::ofstream(list, std::ios::binary) << "/" << std::string(5000, 'x') << ".tga\n"
+                                          << good << "\n"
+                                          << std::string(100000, 'y');
+    answer = QString::fromStdString(list.string());
+    gui::importInputFiles(ctx, main, progress);
+    EXPECT_EQ(status.back(),
+              "Import complete, new files added: 1 Left out, their paths are too long for the system: 2");
+    EXPECT_EQ(inputs.size(), 1u);
+}
+
 TEST_F(ListWindowTest, AListNamingAFolderFillsTheBarAndLingers) {
     addTargas(2);
     std::filesystem::create_directory(in() / "deep");

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -216,7 +221,7 @@ TEST_F(InputTest, ListImportReadingRules) {
          {"in/sub/b.tga", "in/sub/deep/d.tga", "in/a.tga"},
          2},
         {"a line far longer than one read",
-         std::string(1 << 20, 'x') + "\n" + std::string(100000, ' ') + a,
+         std::string(1 << 20, 'x') + "\n" + std::string(1000, ' ') + a,
          {"in/a.tga"},
          1},
         {"the same path twice", a + "\r\n" + a + "\r\n", {"in/a.tga"}, 2},
@@ -242,16 +247,59 @@ TEST_F(InputTest, ListImportReadingRules) {
     EXPECT_EQ(rows(), (std::vector<Row>{{"in/sub/b.tga", "sub/"}, {"in/sub/deep/d.tga", "sub/deep/"}}));
 }
 
-TEST_F(InputTest, ListFilesThatCannotBeReadAsUtf8ListsAddNothing) {
-    writeFile(dir + "in/a.tga", "x");
-    // UTF-16 with a mark: read as UTF-8 the first line is "/\0t\0m\0p..." and must not be cut
-    // at its first NUL to "/", which would import the whole file system.
-    std::string utf16 = "\xFF\xFE";
-    for (char c : dir + "in/a.tga\r\n" + dir + "in\r\n")
-        utf16 += std::string{c, '\0'};
-    writeFile(dir + "utf16.txt", utf16);
-    EXPECT_EQ(importList(dir + "utf16.txt").progressIndex, 0);
+// The UTF-16 of text, little or big endian, after its byte-order mark.
+std::string utf16(std::u16string_view text, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t u : text) {
+        const auto lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+        bytes += littleEndian ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return bytes;
+}
 
+std::u16string widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// A list in UTF-16 is read as UTF-16, whatever its byte order and wherever a block cuts a code
+// unit or a surrogate pair; it is never read as UTF-8 (a first line "/\0t\0m\0p..." cut at its
+// NUL to "/" would import the whole file system).
+TEST_F(InputTest, ListsWithAUtf16MarkAreReadAsUtf16) {
+    const std::string name = "h\xC3\xA9 \xF0\x9F\x98\x80.tga"; // "hé 😀.tga"
+    writeFile(dir + "in/a.tga", "x");
+    writeFile(dir + "in/" + name, "x");
+    writeFile(dir + "in/sub/b.tga", "x");
+    const std::u16string first = widen(dir + "in/a.tga\r\n");
+    const std::u16string lines = first + widen(dir) + u"in/h\u00E9 \U0001F600.tga\n" + widen(dir + "in/sub");
+    // Empty lines before the first path put the emoji's pair across the end of the first 64 KiB read:
+    // its high half is the read's last code unit, after the mark's 2 bytes and 32766 units.
+    const std::size_t before = first.size() + widen(dir).size() + 6; // "in/hé " up to the pair
+    const std::u16string padded = std::u16string(32766 - before, u'\n') + lines;
+    const std::vector<std::string> all = {"in/a.tga", "in/" + name, "in/sub/b.tga"};
+    struct Case {
+        std::string label;
+        std::string bytes;
+        std::vector<std::string> admitted;
+    };
+    const std::vector<Case> cases = {
+        {"little endian", utf16(lines, true), all},
+        {"big endian", utf16(lines, false), all},
+        {"a surrogate pair across two reads", utf16(padded, true), all},
+        {"a lone surrogate and half a code unit at the end",
+         utf16(widen(dir + "in/a.tga\n") + u"\xD800", true) + "x",
+         {"in/a.tga"}},
+    };
+    run.inputFolder = dir + "in/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        list.clear();
+        writeFile(dir + "utf16.txt", c.bytes);
+        const auto snap = importList(dir + "utf16.txt");
+        EXPECT_EQ(paths(), c.admitted);
+        EXPECT_EQ(snap.resultCount, static_cast<int>(c.admitted.size()));
+        EXPECT_EQ(snap.skipped, 0);
+    }
+}
+
+TEST_F(InputTest, ListFilesThatAreNoRegularFilesAddNothing) {
     ASSERT_EQ(::mkfifo((dir + "fifo.txt").c_str(), 0600), 0);
     fs::create_directory(dir + "folder.txt");
     for (const char* name : {"fifo.txt", "folder.txt", "missing.txt"}) {
@@ -262,25 +310,141 @@ TEST_F(InputTest, ListFilesThatCannotBeReadAsUtf8ListsAddNothing) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST_F(InputTest, StopRequestFinishesTheEnteredSubtreeOnly) {
+// A path the system would refuse as too long is no path: the line is skipped and counted, the
+// next line read, and a line without end costs no more memory than a short one.
+TEST_F(InputTest, OverlongListLinesAreCountedAndSkippedInBoundedMemory) {
+    writeFile(dir + "in/a.tga", "x");
+    const std::string a = dir + "in/a.tga";
+    const std::string tooLong = "/" + std::string(PATH_MAX, 'x') + ".tga";
+    writeFile(dir + "list.txt", tooLong + "\n" + a + "\r\n  " + std::string(PATH_MAX - 1, 'y') + "\n" +
+                                    std::string(5 * PATH_MAX, 'z'));
+    const auto snap = importList(dir + "list.txt");
+    EXPECT_EQ(paths(), std::vector<std::string>{"in/a.tga"});
+    EXPECT_EQ(snap.skipped, 2) << "the first and the last line (no line end) reach PATH_MAX, the third not";
+    EXPECT_EQ(snap.resultCount, 1);
+
+    // 1 GiB without a line feed (a sparse file), then a path, under a memory limit far below it.
+    const std::string huge = dir + "huge.txt";
+    writeFile(huge, "");
+    ASSERT_EQ(::truncate(huge.c_str(), std::int64_t{1} << 30), 0);
+    {
+        std::ofstream out(huge, std::ios::binary | std::ios::app);
+        out << "\n" << a << "\n";
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const auto limit =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+        const rlimit cap{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(3);
+        list.clear();
+        const auto got = importList(huge);
+        ::_exit(got.failed ? 4 : got.skipped == 1 && got.resultCount == 1 ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the import died under the memory limit";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no limit, 4: the import failed, 5: wrong counts";
+}
+
+TEST_F(InputTest, StopRequestStopsInsideAFolderAsBetweenLines) {
     writeFile(dir + "in/a/1.tga", "x");
     writeFile(dir + "in/a/2.tga", "x");
+    writeFile(dir + "in/a/b/3.tga", "x");
     writeFile(dir + "in/b.tga", "x");
     writeFile(dir + "list.txt", dir + "in/a\n" + dir + "in/b.tga\n");
     run.consoleRun = false;
     run.inputFolder = dir + "in/";
-    // The first admission asks the worker to stop, as the progress window's break does.
+    // The first admission asks the worker to stop, as the progress window's break does: a large
+    // subfolder is not read to its end.
     list.setAdmitHook([&](const std::string&, RunState&) { progress.requestStop(); });
 
-    const std::vector<std::string> expected = {"in/a/1.tga", "in/a/2.tga"};
+    const std::vector<std::string> expected = {"in/a/1.tga"};
     for (bool fromList : {false, true}) {
         SCOPED_TRACE(fromList ? "list import" : "folder import");
         list.clear();
         const auto snap = fromList ? importList(dir + "list.txt") : importFolder();
         EXPECT_EQ(paths(), expected);
         EXPECT_EQ(snap.progressIndex, 1);
-        EXPECT_EQ(snap.resultCount, 2);
+        EXPECT_EQ(snap.resultCount, 1);
     }
+}
+
+// Makes a folder in an open folder and returns it, open.
+int makeFolderAt(int parent, const std::string& name) {
+    if (::mkdirat(parent, name.c_str(), 0700) != 0) return -1;
+    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+bool writeFileAt(int folder, const std::string& name) {
+    const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, "x", 1) == 1;
+    ::close(fd);
+    return written;
+}
+
+// Removes what a folder holds through descriptors: paths below it may be too long to name.
+void emptyFolderAt(int folder) {
+    DIR* listing = ::fdopendir(::dup(folder));
+    if (listing == nullptr) return;
+    while (const dirent* e = ::readdir(listing)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const int sub = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub >= 0) {
+            emptyFolderAt(sub);
+            ::close(sub);
+            ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folder, name.c_str(), 0);
+        }
+    }
+    ::closedir(listing);
+}
+
+// Entries whose paths reach PATH_MAX cannot be taken; they are counted, not left out in silence.
+TEST_F(InputTest, EntriesTooDeepForTheSystemAreCounted) {
+    const int top = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    std::string path = dir + "in/";
+    int folder = makeFolderAt(top, "in");
+    ASSERT_GE(folder, 0);
+    ASSERT_TRUE(writeFileAt(folder, "a.tga"));
+    const std::string level(100, 'd');
+    while (path.size() + level.size() + 1 < PATH_MAX - 60) {
+        const int next = makeFolderAt(folder, level);
+        ASSERT_GE(next, 0);
+        ::close(folder);
+        folder = next;
+        path += level + "/";
+    }
+    // The deepest folder: a file that fits, an input and a folder that do not, and a file too
+    // long that would be no input anyway.
+    const std::size_t room = PATH_MAX - path.size();
+    ASSERT_TRUE(writeFileAt(folder, "x.tga"));
+    ASSERT_TRUE(writeFileAt(folder, std::string(room - 4, 'f') + ".tga"));
+    ASSERT_TRUE(writeFileAt(folder, std::string(room - 4, 'f') + ".txt"));
+    const int beyond = makeFolderAt(folder, std::string(room - 1, 'g'));
+    ASSERT_GE(beyond, 0);
+    ASSERT_TRUE(writeFileAt(beyond, "y.tga"));
+    ::close(beyond);
+    ::close(folder);
+
+    run.inputFolder = dir + "in/";
+    writeFile(dir + "list.txt", dir + "in\n");
+    for (bool fromList : {false, true}) {
+        SCOPED_TRACE(fromList ? "list import" : "folder import");
+        list.clear();
+        const auto snap = fromList ? importList(dir + "list.txt") : importFolder();
+        EXPECT_EQ(paths(), (std::vector<std::string>{"in/a.tga", path.substr(dir.size()) + "x.tga"}));
+        EXPECT_EQ(snap.skipped, 2);
+    }
+    emptyFolderAt(top);
+    ::close(top);
 }
 
 TEST_F(InputTest, RemoveKeepsTheOrderOfAddingAndClearForgetsEverything) {

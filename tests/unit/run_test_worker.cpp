@@ -12,7 +12,11 @@
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorlin {
 namespace {
@@ -246,6 +250,83 @@ TEST_F(WorkerTest, FailedFilesCarryTheirReasons) {
         EXPECT_EQ(report[0].problem.detail, c.problem.detail);
         EXPECT_EQ(report[0].problem.error, c.problem.error);
         EXPECT_EQ(report[0].reason, c.reason);
+    }
+}
+
+// A listed file that became a FIFO or a device before the run reached it is refused without
+// being opened for reading: nothing in the worker may block on it.
+TEST_F(WorkerTest, AListedFileThatBecameASpecialFileIsRefusedWithoutBlocking) {
+    const auto input = dir / "special.tga";
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"a link to a device",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(input) << "listed";
+        InputList list;
+        ASSERT_TRUE(list.addInputFile(input.string(), run));
+        std::filesystem::remove(input);
+        c.make(input);
+        std::vector<FileReport> report;
+        ProgressState progress;
+        ConversionJob job{settings, run, list};
+        job.report = &report;
+        std::jthread worker =
+            startWorkerThread(progress, [&](ProgressState& p) { conversionWorker(job, p); });
+        bool ended = false;
+        for (int i = 0; i < 1000 && !ended; ++i) {
+            ended = progress.snapshot().finished == 1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!ended) {
+            // Lets a reader stuck on the FIFO go, so that the test can end.
+            const int writer = ::open(input.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        worker.join();
+        EXPECT_TRUE(ended) << "the run blocked on the file";
+        ASSERT_EQ(report.size(), 1u);
+        EXPECT_FALSE(report[0].converted);
+        EXPECT_EQ(report[0].problem.kind, Problem::NotAFile);
+        std::filesystem::remove_all(input);
+    }
+}
+
+// Whatever a worker throws ends it at its thread's edge, wherever it runs: the task is failed
+// and stopped, and the process goes on.
+TEST(WorkerEdge, AWorkerThatThrowsFailsItsTaskAndNothingElse) {
+    const std::function<void()> throwers[] = {
+        [] { throw std::bad_alloc(); },
+        [] { throw std::runtime_error("broken"); },
+        [] { throw 7; },
+    };
+    for (const bool onItsThread : {true, false}) {
+        for (const auto& thrower : throwers) {
+            SCOPED_TRACE(onItsThread ? "a thread of its own" : "the calling thread");
+            ProgressState progress;
+            const Worker worker = [&](ProgressState& p) {
+                p.advance();
+                thrower();
+            };
+            if (onItsThread)
+                startWorkerThread(progress, worker).join();
+            else
+                runWorkerHere(progress, worker);
+            const auto snap = progress.snapshot();
+            EXPECT_TRUE(snap.failed);
+            EXPECT_FALSE(progress.running());
+            EXPECT_EQ(snap.progressIndex, 1);
+        }
+        ProgressState fine;
+        runWorkerHere(fine, [](ProgressState&) {});
+        EXPECT_FALSE(fine.snapshot().failed);
     }
 }
 

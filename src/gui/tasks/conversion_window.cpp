@@ -96,13 +96,34 @@ constexpr FailedColumn kFailedColumns[] = {
     {"Reason", [](const QFileInfo&, const QString& reason) { return reason; }},
 };
 
+// What a window run's workers work on, copied from the window's records when the run starts and
+// shared with the worker: a worker stuck in a read can be left behind (FollowingDialog) and still
+// holds everything it uses, while the window's own records stay the window's.
+struct RunShare {
+    RunShare(const GuiContext& ctx, OnExist onExist)
+        : settings(ctx.settings), run(ctx.run),
+          inputs(ctx.inputs), job{settings, run, inputs, {}, workerCount(ctx.run.jobs), onExist, &report} {
+        inputs.setAdmitHook({});
+    }
+    RunShare(const RunShare&) = delete;
+    RunShare& operator=(const RunShare&) = delete;
+
+    Settings settings;
+    RunState run;
+    InputList inputs;
+    std::vector<FileReport> report;
+    ProgressState progress;
+    const ConversionJob job;
+};
+
 class ConversionWindow : public FollowingDialog {
 public:
-    ConversionWindow(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress, OnExist onExist)
-        : FollowingDialog(main, ctx.texts, progress), ctx_(ctx), main_(main), progress_(progress),
-          n_(static_cast<std::int32_t>(ctx.inputs.size())),
-          job_{ctx.settings, ctx.run, ctx.inputs, {}, workerCount(ctx.run.jobs), onExist, &report_},
-          label_(this), bar_(this), ok_(uiText(ctx.texts.lookup("Dialog", "OK")), this),
+    ConversionWindow(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress,
+                     std::shared_ptr<RunShare> share)
+        : FollowingDialog(main, ctx.texts, share->progress), ctx_(ctx), main_(main), result_(progress),
+          share_(std::move(share)), progress_(share_->progress), report_(share_->report),
+          n_(static_cast<std::int32_t>(share_->inputs.size())), label_(this), bar_(this),
+          ok_(uiText(ctx.texts.lookup("Dialog", "OK")), this),
           stop_(uiText(ctx.texts.lookup("Dialog", "Stop")), this) {
         setObjectName("conversionProgressWindow");
         setWindowTitle(text("Dialog", "Convert Progress"));
@@ -139,15 +160,16 @@ public:
         buttons->addWidget(&stop_);
         buttons->addStretch();
         layout_->addLayout(buttons);
+        allowLeavingBehind();
     }
-    // The worker uses the job and the report.
     ~ConversionWindow() override { endFollowing(); }
 
     void run() {
         b_ = characterWidth();
         c_ = kLabelWidth / b_;
+        result_.resetResults();
         progress_.resetResults();
-        followWorker([this](ProgressState& p) { conversionWorker(job_, p); });
+        followWorker([share = share_](ProgressState& p) { conversionWorker(share->job, p); });
     }
 
 private:
@@ -177,15 +199,25 @@ private:
         }
     }
 
+    // The worker may still write its report and run state: only the progress state is read.
+    void showLeftBehind() override {
+        result_.setResults(progress_.resultCount());
+        setStatus(main_, text("Msg", "Conversion is not complete"));
+    }
+
     void showEnd() override {
         // Counted again at the end, so a run shorter than one poll still shows its files.
         const ProgressState::Snapshot snap = progress_.snapshot();
+        // The run state moves on as the worker converts (the file counter, the last names).
+        ctx_.run = share_->run;
+        result_.setResults(snap.resultCount);
         const RunCounts counts = countOutcomes(report_);
-        const QString ended = text("Msg", stopped() ? "Conversion is not complete" : "Conversion complete");
+        const bool complete = !stopped() && !snap.failed;
+        const QString ended = text("Msg", complete ? "Conversion complete" : "Conversion is not complete");
         // The status bar keeps the counts once the window is closed.
-        setStatus(main_, titleText(ended, counts));
+        setStatus(main_, snap.failed ? text("Msg", "Task failed") : titleText(ended, counts));
         setWindowTitle(titleText(ended, counts));
-        if (stopped()) {
+        if (!complete) {
             label_.setText(ended);
             written_ = snap.resultCount - counts.skipped;
         } else {
@@ -381,10 +413,11 @@ private:
 
     GuiContext& ctx_;
     const MainWindowAccess& main_;
+    ProgressState& result_; // the caller's: the count converted, once the run has ended
+    const std::shared_ptr<RunShare> share_;
     ProgressState& progress_;
+    std::vector<FileReport>& report_;
     const std::int32_t n_;
-    std::vector<FileReport> report_;
-    const ConversionJob job_;
     QVBoxLayout* layout_ = new QVBoxLayout(this); // owned by the window
     QLabel label_;
     QProgressBar bar_;
@@ -468,7 +501,7 @@ void runWindowConversion(GuiContext& ctx, const MainWindowAccess& main, Progress
 
     if (main.addRecentOutputFolder) main.addRecentOutputFolder(folder);
     setStatus(main, uiText(text("General", "Converting")));
-    ConversionWindow window(ctx, main, progress, *onExist);
+    ConversionWindow window(ctx, main, progress, std::make_shared<RunShare>(ctx, *onExist));
     window.run();
 }
 

@@ -16,9 +16,9 @@ Following::~Following() { stop(); }
 
 void Following::begin(const std::function<std::jthread(std::function<void()> markEnded)>& start) {
     try {
-        thread_ = start([this] { workerEnded_.store(true, std::memory_order_release); });
+        thread_ = start([ended = workerEnded_] { ended->store(true, std::memory_order_release); });
     } catch (const std::system_error&) {
-        workerEnded_.store(true, std::memory_order_release);
+        workerEnded_->store(true, std::memory_order_release);
     }
     timer_.start();
 }
@@ -30,8 +30,32 @@ void Following::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
+bool Following::abandon() {
+    timer_.stop();
+    thread_.request_stop();
+    if (askStop_) askStop_();
+    if (!thread_.joinable()) return false;
+    if (workerEnded_->load(std::memory_order_acquire)) {
+        thread_.join();
+        return false;
+    }
+    thread_.detach();
+    return true;
+}
+
+bool Following::stopWithin(std::chrono::milliseconds wait) {
+    timer_.stop();
+    thread_.request_stop();
+    if (askStop_) askStop_();
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (thread_.joinable() && !workerEnded_->load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return abandon();
+}
+
 void Following::tick() {
-    if (!workerEnded_.load(std::memory_order_acquire)) {
+    if (!workerEnded_->load(std::memory_order_acquire)) {
         if (poll_) poll_();
         return;
     }
@@ -48,7 +72,7 @@ Following* follow(QObject* owner, StoppableWork worker, std::function<void()> po
     following->begin([&worker](std::function<void()> markEnded) {
         return std::jthread(
             [worker = std::move(worker), markEnded = std::move(markEnded)](std::stop_token stop) {
-                worker(stop);
+                runAtThreadEdge([&] { worker(stop); });
                 markEnded();
             });
     });
@@ -64,7 +88,7 @@ Following* follow(QObject* owner, ProgressState& progress, Worker worker, std::f
     following->begin([&progress, &worker](std::function<void()> markEnded) {
         return startWorkerThread(
             progress, [worker = std::move(worker), markEnded = std::move(markEnded)](ProgressState& p) {
-                worker(p);
+                if (!runAtThreadEdge([&] { worker(p); })) p.fail();
                 markEnded();
             });
     });

@@ -7,6 +7,9 @@
 // The Following goes with the owner's QObject part, after the owner's own members: a worker that
 // uses members of the owner is stopped in the owner's destructor. end may delete the owner with
 // deleteLater(), not at once.
+//
+// Whatever a worker throws is caught at its thread's edge: a progress worker's task then counts
+// as failed (ProgressState::fail), and the worker counts as ended either way.
 #pragma once
 
 #include "progress/progress.h"
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <thread>
 
@@ -35,6 +39,15 @@ public:
     bool ended() const { return ended_; }
     // Asks a worker still running to stop and waits for it; poll and end are not called again.
     void stop();
+    // The last resort for a worker stuck where no stop reaches it (a read from a file system that
+    // does not answer): asks it to stop and no longer waits for it. Its thread is detached and
+    // ends on its own whenever the read returns, so the worker must own (share) everything it
+    // uses; poll and end are not called again. False when the worker had ended anyway and was
+    // joined.
+    bool abandon();
+    // Asks a worker still running to stop and waits for it at most this long, then abandons it.
+    // True when it was abandoned.
+    bool stopWithin(std::chrono::milliseconds wait);
 
 private:
     friend Following* follow(QObject*, StoppableWork, std::function<void()>, std::function<void()>,
@@ -53,7 +66,8 @@ private:
     std::function<void()> end_;
     std::function<void()> askStop_; // besides the thread's stop token
     QTimer timer_;
-    std::atomic<bool> workerEnded_{false};
+    // Shared with the thread, which may outlive this when abandoned.
+    std::shared_ptr<std::atomic<bool>> workerEnded_ = std::make_shared<std::atomic<bool>>(false);
     bool ended_ = false;
     std::jthread thread_;
 };

@@ -21,6 +21,9 @@ namespace quorlin::gui {
 
 // The longest a progress window waits before it looks at its worker again.
 inline constexpr std::chrono::milliseconds kPollInterval{15};
+// How long a stopped worker may go on before the window may leave it behind (see
+// FollowingDialog::allowLeavingBehind).
+inline constexpr std::chrono::milliseconds kLeaveBehindAfter{2000};
 
 inline void setStatus(const MainWindowAccess& main, const QString& text) {
     if (main.setStatus) main.setStatus(text);
@@ -67,6 +70,12 @@ private:
 // A modal progress window over the main window that follows one worker from its timer. A close
 // request while the worker runs asks the break question with the worker held between items; Yes
 // stops it, and a stop cannot be taken back. The window itself shows the progress and the end.
+//
+// A worker that owns what it works on may be left behind: once it was stopped and has not ended
+// for kLeaveBehindAfter (it is stuck in a read that does not return, say), a close request closes
+// the window without it, and so does the window's going. Its thread is detached and ends by
+// itself when the read returns, starting no further item. This is the last resort that keeps
+// the program usable; a worker that ends as it should is always waited for.
 class FollowingDialog : public QDialog {
 public:
     FollowingDialog(const MainWindowAccess& main, const TextTable& texts, ProgressState& progress)
@@ -96,9 +105,15 @@ protected:
             kPollInterval);
         exec();
     }
-    // Stops and joins a worker still running; a window whose worker uses its members calls this
-    // in its own destructor, before those members go.
-    void endFollowing() { delete following_.data(); }
+    // Stops and joins a worker still running (one that may be left behind is waited for
+    // kLeaveBehindAfter at most); a window whose worker uses its members calls this in its own
+    // destructor, before those members go.
+    void endFollowing() {
+        if (following_ && leaveBehind_ && running_) following_->stopWithin(kLeaveBehindAfter);
+        delete following_.data();
+    }
+    // The worker shares ownership of all it uses, so the window may leave it behind.
+    void allowLeavingBehind() { leaveBehind_ = true; }
 
     // Every poll while the worker runs.
     virtual void showProgress() = 0;
@@ -107,6 +122,8 @@ protected:
     // A close request after the end; by default the window closes by its own timer only.
     virtual void closeAfterEnd() {}
     virtual QString breakQuestion() const = 0;
+    // Once, instead of showEnd, when the window closes without its stuck worker.
+    virtual void showLeftBehind() {}
 
     bool stopped() const { return stopped_; }
     bool running() const { return running_; }
@@ -116,7 +133,7 @@ protected:
     void stopNow() {
         if (!running_ || stopped_) return;
         progress_.requestStop();
-        stopped_ = true;
+        markStopped();
     }
 
     void closeEvent(QCloseEvent* event) override {
@@ -132,6 +149,10 @@ private:
             closeAfterEnd();
             return;
         }
+        if (stopped_ && leaveBehind_) {
+            if (std::chrono::steady_clock::now() - stoppedAt_ >= kLeaveBehindAfter) leaveWorkerBehind();
+            return;
+        }
         asking_ = true;
         bool yes = false;
         {
@@ -142,8 +163,25 @@ private:
             if (yes) progress_.requestStop();
         }
         asking_ = false;
-        if (yes) stopped_ = true;
+        if (yes) markStopped();
         if (std::exchange(endWaiting_, false)) finish();
+    }
+
+    void markStopped() {
+        stopped_ = true;
+        stoppedAt_ = std::chrono::steady_clock::now();
+    }
+
+    // The worker did not end after its stop: the window goes on without it.
+    void leaveWorkerBehind() {
+        if (!following_ || !following_->abandon()) {
+            // It ended just now after all and was joined.
+            finish();
+            return;
+        }
+        running_ = false;
+        showLeftBehind();
+        done(QDialog::Rejected);
     }
 
     void finish() {
@@ -159,6 +197,8 @@ private:
     bool stopped_ = false;
     bool asking_ = false;
     bool endWaiting_ = false;
+    bool leaveBehind_ = false;
+    std::chrono::steady_clock::time_point stoppedAt_;
 };
 
 } // namespace quorlin::gui

@@ -74,15 +74,23 @@ private:
         }
     }
 
+    // The status bar says how the task ended, and how many entries it left out because their
+    // paths are too long, when it did.
     void showEnd() override {
-        if (stopped()) {
-            setStatus(main_, uiText(ctx_.texts.lookup("Msg", texts_.stopped)));
+        const ProgressState::Snapshot snap = progress_.snapshot();
+        std::string line;
+        if (snap.failed) {
+            line = std::string(ctx_.texts.lookup("Msg", "Task failed"));
+        } else if (stopped()) {
+            line = std::string(ctx_.texts.lookup("Msg", texts_.stopped));
         } else {
-            const std::int32_t count = progress_.resultCount();
-            setStatus(main_,
-                      uiText(fillMessage(ctx_.texts.lookup("Msg", texts_.complete), std::to_string(count))));
+            line = fillMessage(ctx_.texts.lookup("Msg", texts_.complete), std::to_string(snap.resultCount));
             bar_.setValue(bar_.maximum());
         }
+        if (snap.skipped > 0)
+            line +=
+                " " + fillMessage(ctx_.texts.lookup("Msg", "Paths too long"), std::to_string(snap.skipped));
+        setStatus(main_, uiText(line));
         QTimer::singleShot(kLingerMilliseconds, this, [this] { done(QDialog::Accepted); });
     }
 
