@@ -1,7 +1,6 @@
 #include "gui/prefs/preferences_controls.h"
 
 #include "draw/font.h"
-#include "gui/prefs/preferences.h"
 #include "settings/formats.h"
 #include "settings/text.h"
 
