@@ -24,6 +24,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <array>
 #include <thread>
 
 namespace quorlin::gui::test {
@@ -260,6 +261,11 @@ TEST(WindowPlace, FittedToTheScreen) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(fitToScreen(c.saved, screen, minimum), c.placed) << c.saved.x() << ',' << c.saved.y();
+    // Any numbers a hand-edited file may hold come out as a place on the primary screen.
+    const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+    constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+    for (const auto& [x, y, w, h] : {std::array{kMax, kMin, kMax, kMax}, std::array{kMin, kMax, 1, kMin}})
+        EXPECT_TRUE(primary.contains(placeOnScreen(x, y, w, h, {100, 100}))) << x << ',' << y;
     // On a second screen to the right, the area's own origin counts.
     EXPECT_EQ(fitToScreen({2500, 100, 800, 600}, {1280, 0, 1920, 1080}, minimum), QRect(2400, 100, 800, 600));
 }

@@ -331,11 +331,8 @@ void MainWindow::showMainWindow() {
     const Settings& s = ctx_.settings;
     // A place saved on another screen or at another scale is brought wholly onto the screen it
     // opens on.
-    QRect place(s.x, s.y, std::max(s.width, int(kDefaultWindowWidth)),
-                std::max(s.height, int(kDefaultWindowHeight)));
-    const QScreen* screen = QGuiApplication::screenAt(place.center());
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) place = fitToScreen(place, screen->availableGeometry(), minimumSize());
+    const QRect place = placeOnScreen(s.x, s.y, std::max(s.width, int(kDefaultWindowWidth)),
+                                      std::max(s.height, int(kDefaultWindowHeight)), minimumSize());
     move(place.topLeft());
     resize(place.size());
     if (s.recentOutFolders.empty()) folderBox_->addItem(QString());

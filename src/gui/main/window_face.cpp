@@ -99,13 +99,7 @@ private:
 } // namespace
 
 void fitSavedPlace(Settings& s, QSize minimum) {
-    // Sizes past any screen are brought down first, so that the place's corners stay numbers.
-    constexpr int kLargest = 1 << 16;
-    QRect place(std::clamp(s.x, -kLargest, kLargest), std::clamp(s.y, -kLargest, kLargest),
-                std::clamp(s.width, 1, kLargest), std::clamp(s.height, 1, kLargest));
-    const QScreen* screen = QGuiApplication::screenAt(place.center());
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    if (screen != nullptr) place = fitToScreen(place, screen->availableGeometry(), minimum);
+    const QRect place = placeOnScreen(s.x, s.y, s.width, s.height, minimum);
     s.x = place.x();
     s.y = place.y();
     s.width = place.width();

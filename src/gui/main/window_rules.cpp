@@ -2,6 +2,8 @@
 
 #include "settings/formats.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include <algorithm>
@@ -62,6 +64,15 @@ QRect fitToScreen(QRect wanted, QRect available, QSize minimum) {
     const int x = std::max(available.left(), std::min(wanted.x(), available.x() + available.width() - w));
     const int y = std::max(available.top(), std::min(wanted.y(), available.y() + available.height() - h));
     return {x, y, w, h};
+}
+
+QRect placeOnScreen(int x, int y, int width, int height, QSize minimum) {
+    constexpr int kLargest = 1 << 16;
+    const QRect place(std::clamp(x, -kLargest, kLargest), std::clamp(y, -kLargest, kLargest),
+                      std::clamp(width, 1, kLargest), std::clamp(height, 1, kLargest));
+    const QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    return screen == nullptr ? place : fitToScreen(place, screen->availableGeometry(), minimum);
 }
 
 std::string addRecentFolder(std::string_view recent, std::string_view folder, int number) {

@@ -31,6 +31,10 @@ MainLayout mainLayout(int w, int a);
 // A saved window place fitted to the available area of a screen: no larger than the area (but
 // never below minimum), moved the least distance that brings it wholly inside.
 QRect fitToScreen(QRect wanted, QRect available, QSize minimum);
+// A saved place (any numbers, as a hand-edited config.ini may hold) fitted to the screen it lies on,
+// or the primary screen: coordinates and sizes past any screen are brought down first, so that the
+// place's corners stay numbers.
+QRect placeOnScreen(int x, int y, int width, int height, QSize minimum);
 
 // "Recent Out Folders" with folder put first: the old entries follow in order, without empty
 // ones and without the folder itself (compared regardless of letter case), up to number
