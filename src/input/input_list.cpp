@@ -93,24 +93,6 @@ constexpr std::size_t kPathLimit = PATH_MAX;
 // read past without being kept, so any list is read in bounded memory.
 constexpr std::size_t kLineLimit = 2 * kPathLimit;
 
-void appendUtf8(std::string& to, char32_t c) {
-    if (c < 0x80) {
-        to += static_cast<char>(c);
-    } else if (c < 0x800) {
-        to += static_cast<char>(0xC0 | (c >> 6));
-        to += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        to += static_cast<char>(0xE0 | (c >> 12));
-        to += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        to += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        to += static_cast<char>(0xF0 | (c >> 18));
-        to += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        to += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        to += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Reads the lines of a list file, ended by LF or CR LF (or the end of the file), in blocks.
 class LineReader {
 public:
@@ -199,35 +181,8 @@ private:
             raw_.clear();
             return;
         }
-        const auto unit = [this](std::size_t at) {
-            const auto a = static_cast<unsigned char>(raw_[at]);
-            const auto b = static_cast<unsigned char>(raw_[at + 1]);
-            return static_cast<char32_t>(encoding_ == Encoding::Utf16Le ? a | (b << 8) : (a << 8) | b);
-        };
-        std::size_t at = 0;
-        while (at + 2 <= raw_.size()) {
-            const char32_t u = unit(at);
-            if (u >= 0xD800 && u < 0xDC00) {
-                if (at + 4 > raw_.size()) {
-                    if (!atEnd) break; // the low half comes with the next block
-                    appendUtf8(text_, 0xFFFD);
-                    at += 2;
-                    continue;
-                }
-                const char32_t low = unit(at + 2);
-                if (low >= 0xDC00 && low < 0xE000) {
-                    appendUtf8(text_, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                    at += 4;
-                    continue;
-                }
-                appendUtf8(text_, 0xFFFD);
-                at += 2;
-                continue;
-            }
-            appendUtf8(text_, u >= 0xDC00 && u < 0xE000 ? char32_t{0xFFFD} : u);
-            at += 2;
-        }
-        raw_.erase(0, atEnd ? raw_.size() : at);
+        const std::size_t taken = appendUtf16AsUtf8(text_, raw_, encoding_ == Encoding::Utf16Be, atEnd);
+        raw_.erase(0, taken);
     }
 
     int fd_;
@@ -248,9 +203,7 @@ std::int32_t addFolderEntry(InputList& list, const std::string& base, const Fold
     std::string path = base + entry.name;
     if (entry.isFolder) path += '/';
     if (tooLong(path.size())) {
-        const auto extension = pathExtension(path);
-        if (progress != nullptr && (entry.isFolder || (extension && isAcceptedExtension(*extension))))
-            progress->addSkipped(1);
+        if (progress != nullptr && (entry.isFolder || hasInputName(path))) progress->addSkipped(1);
         return 0;
     }
     if (entry.isFolder) return list.addFolderTree(path, run, progress);
@@ -258,6 +211,11 @@ std::int32_t addFolderEntry(InputList& list, const std::string& base, const Fold
 }
 
 } // namespace
+
+bool hasInputName(std::string_view path) {
+    const auto extension = pathExtension(path);
+    return extension && isAcceptedExtension(*extension);
+}
 
 // Only a folder part that begins with the base is below it. Removing the base wherever it occurs
 // would turn "/data/in/" into "/data" for the base "/in/", and with the base "/" would strip every
@@ -272,8 +230,7 @@ std::string relativeSubfolder(std::string_view path, std::string_view base) {
 
 bool InputList::addInputFile(const std::string& path, RunState& run) {
     // The cheap checks go first so that a large folder of other files costs no stat calls.
-    const auto extension = pathExtension(path);
-    if (!extension || !isAcceptedExtension(*extension)) return false;
+    if (!hasInputName(path)) return false;
     if (index_.contains(path)) return false;
     if (!hasSize(path)) return false;
 

@@ -78,6 +78,9 @@ private:
     AdmitHook admitHook_;
 };
 
+// Whether the path's extension is one the input list accepts.
+bool hasInputName(std::string_view path);
+
 // The folder part of path below base: "2019/May/" for base "/in/" and "/in/2019/May/a.tga".
 // Empty for a file directly in base, a file outside base, or an empty path or base.
 std::string relativeSubfolder(std::string_view path, std::string_view base);

@@ -3,6 +3,7 @@
 // All texts are UTF-8 in memory.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ std::string_view trimBlanks(std::string_view text);
 std::string_view trimBlanksRight(std::string_view text);
 
 std::string latin1ToUtf8(std::string_view latin1);
+// Appends one code point (at most U+10FFFF, not a surrogate) as UTF-8.
+void appendUtf8(std::string& out, char32_t cp);
+// Appends the UTF-16 code units of bytes, in the given byte order, as UTF-8 and returns how many
+// bytes it took. An unpaired surrogate becomes U+FFFD. Unless atEnd, a high surrogate whose low
+// half is not in bytes yet and an odd last byte are left for the next call; at the end the
+// surrogate becomes U+FFFD and the odd byte is taken and dropped.
+std::size_t appendUtf16AsUtf8(std::string& out, std::string_view bytes, bool bigEndian, bool atEnd);
 // UTF-16 code units of a UTF-8 text; malformed bytes become U+FFFD.
 std::u16string utf8ToUtf16(std::string_view utf8);
 

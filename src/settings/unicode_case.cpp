@@ -1,5 +1,6 @@
 #include "settings/unicode_case.h"
 
+#include "settings/text.h"
 #include "settings/unicode_case_table.h"
 
 #include <algorithm>
@@ -43,24 +44,6 @@ Decoded decode(std::string_view text, std::size_t at) {
     return {cp, length, true};
 }
 
-void append(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 // Maps the characters of text[from, to) through the table and appends them.
 void mapRange(std::string& out, std::string_view text, std::size_t from, std::size_t to,
               std::span<const CaseRow> table) {
@@ -75,7 +58,7 @@ void mapRange(std::string& out, std::string_view text, std::size_t from, std::si
                 out.append(text.substr(at, d.length));
             } else {
                 for (char32_t c : row->to)
-                    if (c != 0) append(out, c);
+                    if (c != 0) appendUtf8(out, c);
             }
         }
         at += d.length;
