@@ -129,6 +129,12 @@ constexpr TextEntry kMsgTexts[] = {
     {"Screenshot not saved", "No screenshot was saved: %s1% cannot be written."},
     {"Task failed", "Stopped by an error (not enough memory?); what was done before it is kept."},
     {"Paths too long", "Left out, their paths are too long for the system: %s1%"},
+    {"Names not listable",
+     "A list file holds one name a line, so %s1% names cannot be written to it: they hold a line "
+     "break or begin or end with a blank. Export the other files without them?\n\n%s2%"},
+    {"No name listable",
+     "A list file holds one name a line, so no name of the list can be written to it: each holds a "
+     "line break or begins or ends with a blank.\n\n%s1%"},
 };
 
 constexpr TextEntry kDialogTexts[] = {

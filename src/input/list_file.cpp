@@ -2,6 +2,7 @@
 
 #include "persist/files.h"
 #include "persist/ini.h"
+#include "settings/text.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,11 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLineEnd = "\r\n";
 } // namespace
+
+bool listLineHolds(std::string_view path) {
+    return !path.empty() && path.find('\n') == std::string_view::npos && path.back() != '\r' &&
+           trimBlanks(path).size() == path.size();
+}
 
 std::string listFileBytes(std::span<const std::string> rows) {
     std::size_t size = kByteOrderMark.size();

@@ -8,8 +8,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace quorlin {
+
+// Whether a list line can hold the path so that it reads back as the same path: the reader ends
+// lines at LF (a CR before it goes too) and trims blanks and tabs at both ends.
+bool listLineHolds(std::string_view path);
 
 // The bytes of a list file of these rows.
 std::string listFileBytes(std::span<const std::string> rows);

@@ -116,7 +116,7 @@ TEST_F(WindowTest, ShortcutsRunTheirCommands) {
     };
     for (const auto& c : cases) {
         MainWindow& w = open();
-        w.addPaths({QString::fromStdString(file("keys/a.tga"))});
+        w.addPaths({file("keys/a.tga")});
         w.fileList()->setFocus();
         w.fileList()->selectAll();
         QApplication::processEvents();
@@ -144,7 +144,7 @@ TEST_F(WindowTest, MenuKeysOpenTheirMenus) {
     }
 
     for (const char* name : {"m/a.tga", "m/b.tga", "m/c.tga"})
-        w.addPaths({QString::fromStdString(file(name))});
+        w.addPaths({file(name)});
     const QModelIndex third = w.fileModel().index(2, 0);
     w.activateWindow();
     w.fileList()->setFocus();

@@ -138,6 +138,44 @@ TEST_F(ListWindowTest, AnExistingNonEmptyFileIsOverwrittenOnlyAfterYes) {
     }
 }
 
+// A name with a line feed would read back as two paths: the
+// export says so and writes the others only after Yes; a list of nothing but such names is not
+// written at all.
+TEST_F(ListWindowTest, NamesALineCannotHoldAreLeftOutWithAQuestion) {
+    addTargas(1, "a line\nbreak");
+    addTargas(1, "plain");
+    addTargas(1, "two\nlines");
+    const std::vector<std::string> all = main.rows();
+    ASSERT_EQ(all.size(), 3u);
+    const auto file = dir / "out.txt";
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool written;
+    };
+    for (const Case& c : {Case{"No", QMessageBox::No, false}, Case{"Yes", QMessageBox::Yes, true}}) {
+        SCOPED_TRACE(c.name);
+        QString question;
+        answerBox("cannot be written", c.answer, &question);
+        answer = QString::fromStdString(file.string());
+        gui::exportInputFiles(ctx, main, progress);
+        EXPECT_TRUE(question.startsWith("A list file holds one name a line, so 2 names cannot be written"))
+            << question.toStdString();
+        EXPECT_TRUE(question.contains("a line\\nbreak100.tga")) << question.toStdString();
+        EXPECT_EQ(std::filesystem::exists(file), c.written);
+    }
+    EXPECT_EQ(fileBytes(file), "\xEF\xBB\xBF" + all[1] + "\r\n");
+
+    inputs.clear();
+    addTargas(1, "only\n");
+    QString warning;
+    answerBox("no name of the list", QMessageBox::Ok, &warning);
+    const std::size_t asked = requests.size();
+    gui::exportInputFiles(ctx, main, progress);
+    EXPECT_FALSE(warning.isEmpty());
+    EXPECT_EQ(requests.size(), asked);
+}
+
 TEST_F(ListWindowTest, ExportOfAnEmptyListWarnsAndAsksForNoFile) {
     QString box;
     answerBox("No input file(s) found", QMessageBox::Ok, &box);

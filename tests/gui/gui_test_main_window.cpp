@@ -67,9 +67,9 @@ class FileRows : public WindowTest {
 protected:
     MainWindow& openWithRows(int n) {
         MainWindow& w = open();
-        QStringList paths;
+        std::vector<std::string> paths;
         for (int i = 0; i < n; ++i)
-            paths << QString::fromStdString(file("rows/" + std::to_string(i) + ".tga"));
+            paths.push_back(file("rows/" + std::to_string(i) + ".tga"));
         w.addPaths(paths);
         w.fileList()->setFocus();
         QApplication::processEvents();
@@ -158,7 +158,7 @@ TEST_F(FileRows, RowsShowTheNameFirstAndWhatTheLastRunMadeOfThem) {
         EXPECT_EQ(index.data(Qt::DecorationRole).isValid(), rows[r].status != FileStatus::Unknown);
     }
 
-    w.addPaths({QString::fromStdString(file("rows/later.tga"))});
+    w.addPaths({file("rows/later.tga")});
     QApplication::processEvents();
     w.access().removePaths(std::vector<std::string>{paths[0], paths[2]});
     EXPECT_EQ(inputs.size(), 3u);
@@ -295,7 +295,7 @@ TEST_F(WindowTest, FirstFileChoosesTheOutputFolder) {
     MainWindow& w = open();
     const std::string first = file("one/a.tga");
     const std::string second = file("two/b.tga");
-    w.addPaths({QString::fromStdString(first), QString::fromStdString(second)});
+    w.addPaths({first, second});
     EXPECT_EQ(w.folderBox()->currentText().toStdString(), (dir / "one").string() + "/");
     // Taken without the user's choice, the folder is offered but kept out of the recent folders,
     // and a run into it leaves them as they were.
@@ -334,7 +334,7 @@ TEST_F(WindowTest, FirstFileChoosesTheOutputFolder) {
     EXPECT_EQ(w.folderBox()->count(), 1);
 
     // A single file goes without a question.
-    w.addPaths({QString::fromStdString(first)});
+    w.addPaths({first});
     asked.clear();
     answer(QMessageBox::No, asked, 0);
     w.newList();
@@ -366,6 +366,22 @@ TEST_F(WindowTest, DropAddsLocalFilesAndReportsOtherUrls) {
     EXPECT_EQ(w.statusText(), QStringLiteral("Files added: 0. Files not added, not Targa images: 1"));
 }
 
+// Names that are not UTF-8 come in with their bytes, from a drop's percent-encoded URL as from
+// a hand-over; a file URL naming another host is not taken as a local path.
+TEST_F(WindowTest, NamesThatAreNotUtf8KeepTheirBytes) {
+    MainWindow& w = open();
+    const std::string latin1 = file("bytes/caf\xE9.tga");
+    const std::string cut = file("bytes/half\xC3.tga");
+    const std::string dropped = file("bytes/\xFF\xFE drop.tga");
+    w.addPaths({latin1, cut});
+    QByteArray encoded = QByteArray::fromStdString(dropped).toPercentEncoding("/");
+    w.dropUrls({QUrl(QStringLiteral("file://") + QString::fromLatin1(encoded), QUrl::StrictMode),
+                QUrl(QStringLiteral("file://elsewhere/srv/x.tga"))});
+    EXPECT_EQ(w.fileModel().paths(), (std::vector<std::string>{latin1, cut, dropped}));
+    EXPECT_TRUE(w.statusText().startsWith(QStringLiteral("Files added: 1; Not a local file")))
+        << w.statusText().toStdString();
+}
+
 // The folder box takes a typed or pasted folder; Enter does not turn it into a recent folder.
 TEST_F(WindowTest, TypedOutputFolderIsTheRunsFolder) {
     MainWindow& w = open();
@@ -381,7 +397,7 @@ TEST_F(WindowTest, TypedOutputFolderIsTheRunsFolder) {
 TEST_F(WindowTest, SelectInputFilesUsesFilterStartAndAddsOnlyNewFiles) {
     MainWindow& w = open();
     const std::string a = file("in/a.tga"), b = file("in/b.TGA"), c = file("in/c.targa");
-    w.addPaths({QString::fromStdString(a)});
+    w.addPaths({a});
     run.inputPath = a;
     filesToChoose = {QString::fromStdString(a), QString::fromStdString(b), QString::fromStdString(c)};
     EXPECT_TRUE(w.selectInputFiles());
@@ -452,7 +468,7 @@ TEST_F(WindowTest, AHugeDroppedFolderFillsTheListWhileTheWindowRuns) {
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { seen.push_back(w.fileModel().rowCount()); });
     tick.start(10);
-    w.addPaths({QString::fromStdString(big.string())});
+    w.addPaths({big.string()});
     tick.stop();
     w.drainAdmitted();
     EXPECT_EQ(w.fileModel().rowCount(), kFiles);
@@ -464,17 +480,18 @@ TEST_F(WindowTest, AHugeDroppedFolderFillsTheListWhileTheWindowRuns) {
 // they were given in, and non-Targa names are counted.
 TEST_F(WindowTest, ALongHandOverShowsItsProgressAndKeepsTheOrder) {
     MainWindow& w = open();
-    QStringList paths;
+    std::vector<std::string> paths;
     std::vector<std::string> expected;
     for (int i = 0; i < 300; ++i) {
         expected.push_back(file("many/" + std::to_string(1000 + i) + ".tga"));
-        paths << QString::fromStdString(expected.back());
+        paths.push_back(expected.back());
     }
     const std::string inFolder = file("folder/x.tga");
-    paths << QString::fromStdString((dir / "folder").string()) << QString::fromStdString(file("notes.txt"));
+    paths.push_back((dir / "folder").string());
+    paths.push_back(file("notes.txt"));
     expected.push_back(inFolder);
     expected.push_back(file("last.tga"));
-    paths << QString::fromStdString(expected.back());
+    paths.push_back(expected.back());
     QStringList windows;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -24,6 +24,14 @@ TEST(ListFile, BytesAreAMarkAndOneCrLfLinePerRow) {
     EXPECT_EQ(listFileBytes({}), "\xEF\xBB\xBF");
 }
 
+TEST(ListFile, ALineHoldsEveryNameThatReadsBackTheSame) {
+    for (const std::string name : {"/a/b.tga", "/a/in\rside.tga", "/a/caf\xE9 x.tga", "/sp ace/x.tga"})
+        EXPECT_TRUE(listLineHolds(name)) << name;
+    for (const std::string name :
+         {"", "/a/line\nfeed.tga", "/a/b.tga\r", "/a/b.tga ", " /a/b.tga", "/a/b.tga\t"})
+        EXPECT_FALSE(listLineHolds(name)) << name;
+}
+
 TEST(ListFile, ExportWritesTheRowsTakenAndCountsThem) {
     test::TempFolder dir;
     const std::vector<std::string> rows = {"/x/1.tga", "/x/2.tga"};

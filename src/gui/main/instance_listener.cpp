@@ -47,11 +47,12 @@ InstanceListener::InstanceListener(const std::string& socketName, MainWindow& wi
             });
             connect(socket, &QLocalSocket::disconnected, this, [this, socket, received] {
                 if (received->size() <= kMaxHandOver) received->append(socket->readAll());
-                QStringList paths;
-                // Only NUL-terminated pieces count: a cut-off message adds no half path.
+                // Only NUL-terminated pieces count: a cut-off message adds no half path. The
+                // pieces are the file system's bytes, whatever their encoding.
+                std::vector<std::string> paths;
                 qsizetype start = 0;
                 for (qsizetype end; (end = received->indexOf('\0', start)) >= 0; start = end + 1)
-                    if (end > start) paths << QString::fromUtf8(received->mid(start, end - start));
+                    if (end > start) paths.push_back(received->mid(start, end - start).toStdString());
                 socket->deleteLater();
                 deliver(paths, true);
             });
@@ -63,14 +64,15 @@ InstanceListener::~InstanceListener() { server_->close(); }
 
 bool InstanceListener::listening() const { return server_->isListening(); }
 
-void InstanceListener::deliver(const QStringList& paths, bool toFront) {
+void InstanceListener::deliver(std::vector<std::string> paths, bool toFront) {
     if (toFront) {
         if (window_.isMinimized()) window_.showNormal();
         window_.raise();
         window_.activateWindow();
     }
-    pending_ << paths;
-    if (pending_.isEmpty()) return;
+    pending_.insert(pending_.end(), std::make_move_iterator(paths.begin()),
+                    std::make_move_iterator(paths.end()));
+    if (pending_.empty()) return;
     // While a modal window (a progress window, a dialog) is open the paths wait for it to close.
     if (QApplication::activeModalWidget() != nullptr || !window_.isEnabled()) {
         QTimer::singleShot(kModalRetryMs, this, [this] { deliver({}, false); });

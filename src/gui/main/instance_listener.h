@@ -2,9 +2,9 @@
 #pragma once
 
 #include <QObject>
-#include <QStringList>
 
 #include <string>
+#include <vector>
 
 class QLocalServer;
 
@@ -13,8 +13,8 @@ namespace quorlin::gui {
 class MainWindow;
 
 // Listens for later starts on an abstract socket of the given name: each connection from the
-// same user sends NUL-terminated UTF-8 paths (maybe none); the window comes to the front and
-// the paths are added as if dropped. Connections from other users are dropped unread.
+// same user sends NUL-terminated paths as the file system's bytes (maybe none); the window comes to the front
+// and the paths are added as if dropped. Connections from other users are dropped unread.
 class InstanceListener final : public QObject {
     Q_OBJECT
 public:
@@ -23,10 +23,10 @@ public:
     bool listening() const;
 
 private:
-    void deliver(const QStringList& paths, bool toFront);
+    void deliver(std::vector<std::string> paths, bool toFront);
     QLocalServer* server_;
     MainWindow& window_;
-    QStringList pending_;
+    std::vector<std::string> pending_;
 };
 
 } // namespace quorlin::gui

@@ -72,12 +72,13 @@ QString manualFile() {
 
 constexpr int kDrainMs = 50; // well inside the 100 ms in which new rows must show
 
-// More files than this in one drop or hand-over are admitted with a progress window.
-constexpr std::size_t kFilesAdmittedAtOnce = 200;
+// More paths than this in one drop or hand-over are admitted with a progress window.
+constexpr std::size_t kPathsAdmittedAtOnce = 200;
 
-bool isTargaName(const std::string& path) {
-    const auto extension = pathExtension(path);
-    return extension && isAcceptedExtension(*extension);
+// The path of a local file's URL as the file system's bytes: percent escapes are decoded to bytes,
+// so a name that is not UTF-8 keeps them.
+std::string localFileBytes(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
 }
 
 // The file list; while it is empty it says how files come in.
@@ -664,50 +665,49 @@ void MainWindow::openAbout() {
     dialog.exec();
 }
 
-void MainWindow::addPaths(const QStringList& paths) {
+void MainWindow::addPaths(std::vector<std::string> paths) {
     // One count for the whole drop, however many folders it holds.
     progress_.resetResults();
     drainAdmitted();
     const int before = model_->rowCount();
+    const bool any = !paths.empty();
     int notTarga = 0;
-    // Files between folders are admitted together, in order: a long run of them with the import's
-    // progress window and Stop, a short one at once.
-    std::vector<std::string> files;
-    auto admitFiles = [&] {
-        if (files.size() > kFilesAdmittedAtOnce) {
-            importFilesWithProgress(ctx_, access(), progress_, std::exchange(files, {}));
-        } else {
-            for (const std::string& file : std::exchange(files, {}))
-                ctx_.inputs.addInputFile(file, ctx_.run);
+    if (paths.size() > kPathsAdmittedAtOnce) {
+        // Not even a stat call on this thread: thousands of them, or one on a hung file system,
+        // would hold back keys and close requests.
+        notTarga = importPathsWithProgress(ctx_, access(), progress_, std::move(paths));
+        drainAdmitted();
+    } else {
+        for (const std::string& path : paths) {
+            if (isFolder(path)) {
+                ctx_.run.inputFolder = withTrailingSlash(path);
+                importFolderWithProgress(ctx_, access(), progress_);
+                drainAdmitted();
+            } else if (hasInputName(path)) {
+                ctx_.inputs.addInputFile(path, ctx_.run);
+            } else {
+                ++notTarga;
+            }
         }
         drainAdmitted();
-    };
-    for (const QString& p : paths) {
-        const std::string path = p.toStdString();
-        if (isFolder(path)) {
-            admitFiles();
-            ctx_.run.inputFolder = withTrailingSlash(path);
-            importFolderWithProgress(ctx_, access(), progress_);
-            drainAdmitted();
-        } else if (isTargaName(path)) {
-            files.push_back(path);
-        } else {
-            ++notTarga;
-        }
     }
-    admitFiles();
-    if (!paths.isEmpty()) reportAdded(model_->rowCount() - before, notTarga);
+    if (any) reportAdded(model_->rowCount() - before, notTarga);
 }
 
 void MainWindow::dropUrls(const QList<QUrl>& urls) {
-    QStringList local;
+    std::vector<std::string> local;
     QStringList refused;
-    for (const QUrl& url : urls)
-        url.isLocalFile() ? local << url.toLocalFile() : refused << url.toDisplayString();
-    addPaths(local);
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile() && (url.host().isEmpty() || url.host() == QStringLiteral("localhost")))
+            local.push_back(localFileBytes(url));
+        else
+            refused << url.toDisplayString();
+    }
+    const bool anyLocal = !local.empty();
+    addPaths(std::move(local));
     // The count of what came in stays in front of the addresses that were not taken.
     if (!refused.isEmpty())
-        setStatus((local.isEmpty() ? QString() : statusText() + QStringLiteral("; ")) +
+        setStatus((anyLocal ? statusText() + QStringLiteral("; ") : QString()) +
                   qs(fillMessage(ctx_.texts.lookup("Msg", "Not a local file"),
                                  refused.join(QStringLiteral(", ")).toStdString())));
 }

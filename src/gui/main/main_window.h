@@ -80,8 +80,9 @@ public:
     bool selectInputFiles();
     bool selectInputFolder();
 
-    // Local paths, each handled as a dropped file or folder (also --add and a second start).
-    void addPaths(const QStringList& paths);
+    // Local paths as the file system's bytes, each handled as a dropped file or folder (also --add and a
+    // second start).
+    void addPaths(std::vector<std::string> paths);
     // Urls of a drop: local files go to addPaths, any other is reported in the status bar.
     void dropUrls(const QList<QUrl>& urls);
 

@@ -163,12 +163,8 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
 #endif
     std::unique_ptr<InstanceListener> listener;
     if (!start.socketName.empty()) listener = std::make_unique<InstanceListener>(start.socketName, window);
-    if (!start.addPaths.empty()) {
-        QStringList paths;
-        for (const std::string& p : start.addPaths)
-            paths << QString::fromStdString(p);
-        QTimer::singleShot(0, &window, [&window, paths] { window.addPaths(paths); });
-    }
+    if (!start.addPaths.empty())
+        QTimer::singleShot(0, &window, [&window, paths = start.addPaths] { window.addPaths(paths); });
 
     app.exec();
     listener.reset();

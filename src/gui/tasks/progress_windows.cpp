@@ -12,11 +12,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <optional>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace quorlin::gui {
 
@@ -144,6 +146,22 @@ std::int64_t countFolderEntries(const std::string& folder) {
     return count;
 }
 
+// Up to ten names, one a line, as the user reads them: line breaks shown as \\n, and a count of
+// the rest.
+std::string shownNames(std::span<const std::string> names) {
+    constexpr std::size_t kShown = 10;
+    std::string text;
+    for (std::size_t i = 0; i < std::min(kShown, names.size()); ++i) {
+        if (i > 0) text += '\n';
+        QString shown = QFile::decodeName(QByteArray::fromStdString(names[i]));
+        shown.replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+            .replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+        text += "\"" + shown.toStdString() + "\"";
+    }
+    if (names.size() > kShown) text += "\n... (+" + std::to_string(names.size() - kShown) + ")";
+    return text;
+}
+
 } // namespace
 
 void importInputFiles(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress) {
@@ -167,6 +185,22 @@ void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main, ProgressSta
         showWarning(main.window, ctx.texts, uiText(ctx.texts.lookup("Msg", "Empty input files")));
         return;
     }
+    // A name a list line cannot hold would read back as another path, or as none: it is left out,
+    // and said so, rather than written.
+    const auto unlistable = std::ranges::stable_partition(rows, listLineHolds);
+    if (!unlistable.empty()) {
+        const std::string names = shownNames(unlistable);
+        if (unlistable.size() == rows.size()) {
+            showWarning(main.window, ctx.texts,
+                        uiText(fillMessage(ctx.texts.lookup("Msg", "No name listable"), names)));
+            return;
+        }
+        if (!askWarningQuestion(main.window, ctx.texts,
+                                uiText(fillMessage(ctx.texts.lookup("Msg", "Names not listable"),
+                                                   std::to_string(unlistable.size()), names))))
+            return;
+        rows.erase(unlistable.begin(), unlistable.end());
+    }
     std::string path = chooseListFile(main.desktop.chooseSaveFile, main, ctx, "Export Input Files");
     if (path.empty()) return;
     if (!pathExtension(path)) path += ".txt";
@@ -185,18 +219,30 @@ void importFolderWithProgress(GuiContext& ctx, const MainWindowAccess& main, Pro
             [&ctx](ProgressState& p) { ctx.inputs.importFolder(ctx.run, p); });
 }
 
-void importFilesWithProgress(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress,
-                             std::vector<std::string> files) {
-    const auto count = static_cast<std::int64_t>(files.size());
-    runTask(ctx, main, progress, kImportTexts, count, [&ctx, files = std::move(files)](ProgressState& p) {
-        std::int32_t added = 0;
-        for (const std::string& file : files) {
-            if (!p.proceed()) break;
-            p.advance();
-            added += ctx.inputs.addInputFile(file, ctx.run) ? 1 : 0;
-        }
-        p.addResults(added);
-    });
+int importPathsWithProgress(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress,
+                            std::vector<std::string> paths) {
+    const auto count = static_cast<std::int64_t>(paths.size());
+    // Shared: a worker stuck on a hung file system may outlive its window.
+    const auto passedOver = std::make_shared<std::atomic<int>>(0);
+    runTask(ctx, main, progress, kImportTexts, count,
+            [&ctx, passedOver, paths = std::move(paths)](ProgressState& p) {
+                std::int32_t added = 0;
+                for (const std::string& path : paths) {
+                    if (!p.proceed()) break;
+                    p.advance();
+                    struct stat st {};
+                    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                        ctx.run.inputFolder = path.ends_with('/') ? path : path + '/';
+                        added += ctx.inputs.addFolderTree(ctx.run.inputFolder, ctx.run, &p);
+                    } else if (hasInputName(path)) {
+                        added += ctx.inputs.addInputFile(path, ctx.run) ? 1 : 0;
+                    } else {
+                        passedOver->fetch_add(1, std::memory_order_relaxed);
+                    }
+                }
+                p.addResults(added);
+            });
+    return passedOver->load(std::memory_order_relaxed);
 }
 
 std::string shortenLabel(std::string_view text, int c) {

@@ -56,10 +56,12 @@ void exportInputFiles(GuiContext& ctx, const MainWindowAccess& main, ProgressSta
 // before the first), and the status bar shows the count added up since.
 void importFolderWithProgress(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress);
 
-// Admits the files, in order, with the folder import's progress window and its Stop (a long
-// --add hand-over or drop); the result count grows as with a folder import.
-void importFilesWithProgress(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress,
-                             std::vector<std::string> files);
+// Admits the paths of a long drop or hand-over in order, each looked at on the import's worker
+// with its progress window and Stop: a folder with its tree (it becomes the input folder), a file
+// when its extension is an input's. The result count grows as with a folder import; returns how
+// many paths were passed over for their extension.
+int importPathsWithProgress(GuiContext& ctx, const MainWindowAccess& main, ProgressState& progress,
+                            std::vector<std::string> paths);
 
 // The progress label text shortened to c characters: first k, "...", last k, k = (c - 3) / 2.
 std::string shortenLabel(std::string_view text, int c);
