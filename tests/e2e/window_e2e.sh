@@ -9,8 +9,10 @@
 # Enter takes the default answer, Rename, which writes "a (2).jpg" beside a.jpg.
 # "fifo" turns b.tga into a FIFO after it was added: the run refuses it without blocking, ends,
 # and the window quits as after any run.
+# "many" hands over 300 more paths, one of them a name that is not UTF-8: they come in on the
+# import's worker with its progress window, and every one is converted, under its own bytes.
 # Skips (77) when Xvfb, openbox or xdotool (and python3 for "prefs") is missing.
-#   window_e2e.sh BINARY TGA_DIR [convert|prefs|collide|fifo]
+#   window_e2e.sh BINARY TGA_DIR [convert|prefs|collide|fifo|many]
 set -euo pipefail
 binary=$(realpath "$1") tgadir=$(realpath "$2") mode=${3:-}
 tools=(Xvfb openbox xdotool)
@@ -88,6 +90,18 @@ fi
 if [[ $mode == fifo ]]; then
     outputs=("$work/in/a.jpg")
 fi
+if [[ $mode == many ]]; then
+    mkdir -p "$work/in/many"
+    for i in $(seq 1000 1298); do
+        ln "$work/in/a.tga" "$work/in/many/$i.tga"
+        inputs+=("many/$i.tga")
+        outputs+=("$work/in/$i.jpg") # into the first file's folder
+    done
+    latin1=$'caf\xe9'
+    cp "$work/in/b.tga" "$work/in/$latin1.tga"
+    inputs+=("$latin1.tga")
+    outputs+=("$work/in/$latin1.jpg")
+fi
 
 "$binary" >"$work/first.log" 2>&1 &
 first=$!
@@ -122,7 +136,7 @@ if [[ $mode == prefs ]]; then
     wait_gone "Preferences..." || fail "OK did not close the Preferences window"
 fi
 
-if [[ $mode == convert || $mode == prefs || $mode == collide || $mode == fifo ]]; then
+if [[ $mode == convert || $mode == prefs || $mode == collide || $mode == fifo || $mode == many ]]; then
     timeout 10 xdotool windowactivate --sync "$win" key F5
     if [[ $mode == collide ]]; then
         ask=$(wait_window "Output Files Exist") || fail "the taken output name was not asked about"
