@@ -7,8 +7,8 @@
 
 #include <QGuiApplication>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)sound;
     fuzz::writeFile(scratch / "fuzz.zip", std::span<const std::uint8_t>(data, size));
 
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, not wall time: a fuzzer run at low priority on a busy machine may wait far
+    // longer than it works.
+    const std::clock_t start = std::clock();
     const std::vector<ThemePack> packs = scanThemes({scratch.path()});
     fuzz::check(packs.size() == 2 && packs[0].key == "a-sound" && packs[1].key == "fuzz",
                 "the scan did not list both packs");
@@ -52,6 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::check(!images.menuIcon(name).isNull(), "a pack took away an icon");
     }
     // The budgets are a tenth and four tenths of a second per pass; a sanitizer build is slower.
-    fuzz::check(std::chrono::steady_clock::now() - start < std::chrono::seconds(10), "a pack took too long");
+    fuzz::check(std::clock() - start < 10 * CLOCKS_PER_SEC, "a pack took too long");
     return 0;
 }

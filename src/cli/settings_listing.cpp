@@ -2,6 +2,7 @@
 
 #include "settings/keywords.h"
 
+#include <cctype>
 #include <cstdio>
 #include <span>
 
@@ -75,7 +76,7 @@ const Entry kListing[] = {
     {.label = "JPG Chroma Subsampling: ", .field = &S::jpgChroma},
     {.label = "JPG Save As: ", .field = &S::jpgSaveAs},
     {.check = checkBpp},
-    {.check = checkJpgQuality},
+    {.check = checkQuality},
     {.label = "Image Rotation Type: ", .field = &S::rotationType, .gate = kRotating},
     {.label = "Image Rotation: ", .field = &S::rotation, .gate = kRotating},
     {.label = "Image Rotation Back Color: ", .field = &S::rotationBackColor, .gate = kRotating},
@@ -149,7 +150,6 @@ struct ProblemWords {
 
 constexpr ProblemWords kWords[] = {
     {RunProblem::InvalidConversionType, "Invalid conversion type"},
-    {RunProblem::InvalidJpgQuality, "Invalid jpg-quality value"},
     {RunProblem::InvalidWidth, "Invalid width value"},
     {RunProblem::InvalidHeight, "Invalid height value"},
     {RunProblem::InvalidBrightness, "Invalid brightness value"},
@@ -181,6 +181,15 @@ RunProblem listAndCheckSettings(const Settings& s, const RunState& run,
 std::string consoleProblemText(RunProblem problem, const RunState& run) {
     // The depth is named after the run's format: "Invalid jpg-bpp value".
     if (problem == RunProblem::InvalidBpp) return "Invalid " + run.conversionType + "-bpp value";
+    // The quality is named after its option: "Invalid jpg-quality value", "Invalid j2k-rate value".
+    if (problem == RunProblem::InvalidQuality) {
+        const FieldInfo* field = problemField(problem, run);
+        if (field == nullptr) return {};
+        std::string name(field->option.substr(2));
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return "Invalid " + name + " value";
+    }
     for (const ProblemWords& w : kWords)
         if (w.problem == problem) return std::string(w.text);
     return {};

@@ -5,13 +5,25 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
+#include <span>
+#include <utility>
+
 namespace quorlin {
 namespace {
 
+constexpr std::string_view kGreyAtEightBits[] = {"j2k", "jp2", "jpg", "jxr", "pgm"};
+// Formats of black and white alone get a hard threshold at the middle grey, not a dither.
+constexpr std::string_view kThresholdAtOneBit[] = {"pbm", "wbmp"};
+constexpr BYTE kMiddleGrey = 128;
+
+bool listed(std::span<const std::string_view> list, std::string_view extension) {
+    return std::ranges::find(list, extension) != list.end();
+}
+
 bool eightBitIsGrey(std::string_view extension) {
-    for (std::string_view e : {"j2k", "jp2", "jpg", "jxr"})
-        if (e == extension) return true;
-    return false;
+    // A palette image written as a greymap would show its palette indices as greys.
+    return listed(kGreyAtEightBits, extension);
 }
 
 } // namespace
@@ -56,9 +68,49 @@ Bitmap convertColourDepth(Bitmap image, int bpp, std::string_view extension) {
         }
         return adoptBitmap(FreeImage_ColorQuantizeEx(dib, FIQ_WUQUANT, 256, 0, nullptr));
     case 4: return adoptBitmap(FreeImage_ConvertTo4Bits(dib));
-    case 1: return adoptBitmap(FreeImage_Dither(dib, FID_FS));
+    case 1:
+        return adoptBitmap(listed(kThresholdAtOneBit, extension) ? FreeImage_Threshold(dib, kMiddleGrey)
+                                                                 : FreeImage_Dither(dib, FID_FS));
     default: return nullptr;
     }
+}
+
+namespace {
+
+Bitmap bottomRowFirst(Bitmap image) {
+    if (image) FreeImage_FlipVertical(image.get());
+    return image;
+}
+
+// Index 1 for the darker of the two colours.
+Bitmap darkIsOne(Bitmap image) {
+    FIBITMAP* dib = image.get();
+    if (dib == nullptr || FreeImage_GetBPP(dib) != 1 || FreeImage_GetPalette(dib) == nullptr) return image;
+    RGBQUAD* palette = FreeImage_GetPalette(dib);
+    const auto luma = [](const RGBQUAD& c) { return 2126 * c.rgbRed + 7152 * c.rgbGreen + 722 * c.rgbBlue; };
+    if (luma(palette[1]) <= luma(palette[0])) return image;
+    std::swap(palette[0], palette[1]);
+    const unsigned bytes = (FreeImage_GetWidth(dib) + 7) / 8;
+    for (unsigned y = 0; y < FreeImage_GetHeight(dib); ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, static_cast<int>(y));
+        for (unsigned x = 0; x < bytes; ++x)
+            line[x] = static_cast<BYTE>(~line[x]);
+    }
+    return image;
+}
+
+struct WriterFix {
+    std::string_view extension;
+    Bitmap (*fix)(Bitmap);
+};
+constexpr WriterFix kWriterFixes[] = {{"pbm", darkIsOne}, {"pfm", bottomRowFirst}};
+
+} // namespace
+
+Bitmap readyForWriter(Bitmap image, std::string_view extension) {
+    for (const WriterFix& w : kWriterFixes)
+        if (w.extension == extension) return w.fix(std::move(image));
+    return image;
 }
 
 Bitmap toTwentyFourBits(Bitmap img) {

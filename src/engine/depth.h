@@ -16,6 +16,12 @@ int chooseAutomaticDepth(std::string_view extension, int sourceBpp);
 // Converts to bpp bits per pixel; a bitmap already at that depth is returned as it is.
 Bitmap convertColourDepth(Bitmap image, int bpp, std::string_view extension);
 
+// The bitmap as the format's writer must be given it to write the picture it shows. FreeImage
+// writes a Portable Floatmap's rows top first, where readers take them bottom first, and a
+// Portable Bitmap's pixel indices as they are, where 1 means black: such a bitmap is turned
+// over, or its indices flipped with its palette, beforehand. Other bitmaps pass unchanged.
+Bitmap readyForWriter(Bitmap image, std::string_view extension);
+
 // The bitmap as it is when it has 24 bits per pixel, otherwise converted to 24 bits (the depth
 // the frame and the watermarks are drawn on).
 Bitmap toTwentyFourBits(Bitmap img);

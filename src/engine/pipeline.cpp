@@ -8,6 +8,7 @@
 #include "engine/targa.h"
 #include "engine/tone.h"
 #include "engine/transform.h"
+#include "settings/formats.h"
 
 #include <FreeImage.h>
 
@@ -89,6 +90,14 @@ PreparedFile prepareFile(const Settings& s, RunState& run, Stage stage) {
         prepared.result = FileResult::Converted;
         return prepared;
     }
+    if (const std::string_view why = sizeRefusal(run.conversionType, FreeImage_GetWidth(image.get()),
+                                                 FreeImage_GetHeight(image.get()));
+        !why.empty()) {
+        prepared.result = FileResult::SaveFailed;
+        prepared.problem = {Problem::NotEncoded, why, 0};
+        return prepared;
+    }
+    image = readyForWriter(std::move(image), run.conversionType);
     prepared.output = PendingOutput::encode(image.get(), run.formatId, run.outputPath, run.saveFlags);
     prepared.result = prepared.output.ok() ? FileResult::Converted : FileResult::SaveFailed;
     if (!prepared.output.ok()) {

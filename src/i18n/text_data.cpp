@@ -378,6 +378,8 @@ constexpr TextEntry kPreferencesTexts[] = {
     {"Overwrite", "Overwrite"},
     {"Skip", "Skip Existing"},
     {"Rename", "Rename"},
+    {"Compression Rate", "Compression Rate (N:1):"},
+    {"Lossless", "Lossless:"},
 };
 
 constexpr TextEntry kAboutTexts[] = {

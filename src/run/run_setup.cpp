@@ -29,10 +29,10 @@ RunProblem checkBpp(const Settings& s, const RunState& run) {
     return RunProblem::InvalidBpp;
 }
 
-RunProblem checkJpgQuality(const Settings& s, const RunState& run) {
+RunProblem checkQuality(const Settings& s, const RunState& run) {
     // A setting of another format than the run's never stops it.
-    if (fieldFor(&S::jpgQuality).format != run.conversionType) return RunProblem::None;
-    return outOfRange(s, &S::jpgQuality) ? RunProblem::InvalidJpgQuality : RunProblem::None;
+    const auto quality = qualitySetting(run.conversionType);
+    return quality != nullptr && outOfRange(s, quality) ? RunProblem::InvalidQuality : RunProblem::None;
 }
 
 RunProblem checkWidth(const Settings& s, const RunState&) {
@@ -81,7 +81,10 @@ const FieldInfo* problemField(RunProblem problem, const RunState& run) {
         const auto depth = bppSetting(run.conversionType);
         return depth != nullptr ? &fieldFor(depth) : nullptr;
     }
-    case RunProblem::InvalidJpgQuality: return &fieldFor(&S::jpgQuality);
+    case RunProblem::InvalidQuality: {
+        const auto quality = qualitySetting(run.conversionType);
+        return quality != nullptr ? &fieldFor(quality) : nullptr;
+    }
     case RunProblem::InvalidWidth: return &fieldFor(&S::imageWidth);
     case RunProblem::InvalidHeight: return &fieldFor(&S::imageHeight);
     case RunProblem::InvalidBrightness: return &fieldFor(&S::brightness);

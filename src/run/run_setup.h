@@ -23,7 +23,7 @@ enum class RunProblem : std::uint8_t {
     None,
     InvalidConversionType, // not an entry of the output format list
     InvalidBpp,            // the format's BPP setting holds a depth the format does not offer
-    InvalidJpgQuality,     // outside its range
+    InvalidQuality,        // the format's quality (or rate) setting is outside its range
     InvalidWidth,          // resizing to a width of 0
     InvalidHeight,         // resizing to a height of 0
     InvalidBrightness,     // colour correction with a value outside its range
@@ -39,7 +39,7 @@ using RunCheck = RunProblem (*)(const Settings& s, const RunState& run);
 
 RunProblem checkConversionType(const Settings& s, const RunState& run);
 RunProblem checkBpp(const Settings& s, const RunState& run);
-RunProblem checkJpgQuality(const Settings& s, const RunState& run);
+RunProblem checkQuality(const Settings& s, const RunState& run);
 RunProblem checkWidth(const Settings& s, const RunState& run);
 RunProblem checkHeight(const Settings& s, const RunState& run);
 RunProblem checkBrightness(const Settings& s, const RunState& run);
@@ -53,7 +53,8 @@ RunProblem checkWatermarkImage(const Settings& s, const RunState& run);
 // The first problem of the checks in their order; None when all pass.
 RunProblem firstProblem(std::span<const RunCheck> checks, const Settings& s, const RunState& run);
 
-// The setting a problem is about (the BPP setting of the run's format for InvalidBpp); null for
+// The setting a problem is about (the BPP or quality setting of the run's format for InvalidBpp
+// and InvalidQuality); null for
 // problems that are about no single setting.
 const FieldInfo* problemField(RunProblem problem, const RunState& run);
 

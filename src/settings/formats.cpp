@@ -40,7 +40,29 @@ constexpr std::array<OutputFormat, 20> kOutputFormats{{
     {"xpm", FIF_XPM, "X11 Pixmap Format", "24", &S::xpmBpp},
 }};
 
-constexpr std::array<std::string_view, 1> kOutputList{"jpg"};
+// Every row of the table, jpg (the default) first, then in the table's order.
+// JPEG XR is left out: the JPEG XR writer of the FreeImage this program is built with fails on
+// every bitmap.
+constexpr std::array<std::string_view, 19> kOutputList{"jpg", "bmp",  "exr",  "gif",  "hdr", "ico", "j2k",
+                                                       "jng", "jp2",  "pbm",  "pfm",  "pgm", "png", "ppm",
+                                                       "tga", "tiff", "wbmp", "webp", "xpm"};
+
+// The largest pictures the formats hold (the encoder refuses larger ones), with the words that
+// say why a picture was not written.
+struct SizeLimit {
+    std::string_view extension;
+    std::uint32_t maxSide;
+    bool square;
+    std::string_view words;
+};
+constexpr SizeLimit kSizeLimits[] = {
+    {"gif", 65535, false, "a GIF image is at most 65535 pixels wide and high"},
+    {"ico", 256, true, "an icon is square and at most 256 x 256 pixels"},
+    {"jng", 65500, false, "a JNG image is at most 65500 pixels wide and high"},
+    {"jpg", 65500, false, "a JPEG image is at most 65500 pixels wide and high"},
+    {"tga", 65535, false, "a Targa image is at most 65535 pixels wide and high"},
+    {"webp", 16383, false, "a WebP image is at most 16383 pixels wide and high"},
+};
 
 // A choice setting turned into save flags: value v gives flags[v]. Values without an entry give
 // 0, so a hand-edited config.ini cannot make up flags the format does not know.
@@ -76,13 +98,18 @@ constexpr std::array<std::int32_t, 9> kTiffCompression{TIFF_NONE,     TIFF_CCITT
 constexpr std::array<std::int32_t, 2> kTiffColorModel{0, TIFF_CMYK};
 
 // Formats without a rule save with 0.
-constexpr std::array<SaveFlagRule, 8> kSaveFlagRules{{
+// The quality of JNG's JPEG stream, of JPEG XR (100 is JXR_LOSSLESS) and of lossy WebP, and the
+// compression rate of JPEG 2000 (16 is the encoder's own default), are the low part of the word.
+constexpr std::array<SaveFlagRule, 12> kSaveFlagRules{{
     {.extension = "bmp", .choices = {{{&S::bmpCompression, kBmpCompression}}}},
     {.extension = "exr", .choices = {{{&S::exrCompression, kExrCompression}}}},
     {.extension = "jpg",
      .quality = &S::jpgQuality,
      .choices = {{{&S::jpgChroma, kJpgChroma}, {&S::jpgSaveAs, kJpgSaveAs}}}},
-    {.extension = "jxr", .always = JXR_LOSSLESS},
+    {.extension = "j2k", .quality = &S::j2kRate},
+    {.extension = "jng", .quality = &S::jngQuality},
+    {.extension = "jp2", .quality = &S::jp2Rate},
+    {.extension = "jxr", .quality = &S::jxrQuality},
     {.extension = "png",
      .choices = {{{&S::pngCompression, kPngCompression}}},
      .toggle = &S::pngInterlaced,
@@ -90,7 +117,11 @@ constexpr std::array<SaveFlagRule, 8> kSaveFlagRules{{
     {.extension = "tga", .choices = {{{&S::tgaCompression, kTgaCompression}}}},
     {.extension = "tiff",
      .choices = {{{&S::tiffCompression, kTiffCompression}, {&S::tiffColorModel, kTiffColorModel}}}},
-    {.extension = "webp", .always = WEBP_LOSSLESS},
+    // Lossless WebP ignores the quality.
+    {.extension = "webp",
+     .quality = &S::webpQuality,
+     .toggle = &S::webpLossless,
+     .toggleFlag = WEBP_LOSSLESS},
 }};
 
 std::int32_t clampedToRange(const Settings& s, std::int32_t Settings::*member) {
@@ -242,6 +273,11 @@ std::int32_t Settings::*bppSetting(std::string_view extension) {
     return f ? f->bppSetting : nullptr;
 }
 
+std::int32_t Settings::*qualitySetting(std::string_view extension) {
+    const auto rule = std::ranges::find(kSaveFlagRules, extension, &SaveFlagRule::extension);
+    return rule == kSaveFlagRules.end() ? nullptr : rule->quality;
+}
+
 std::int32_t saveFlags(const Settings& s, std::string_view extension) {
     const auto rule = std::ranges::find(kSaveFlagRules, extension, &SaveFlagRule::extension);
     if (rule == kSaveFlagRules.end()) return 0;
@@ -252,6 +288,14 @@ std::int32_t saveFlags(const Settings& s, std::string_view extension) {
         flags |= choiceFlag(s, c);
     if (rule->toggle != nullptr && s.*rule->toggle != 0) flags |= rule->toggleFlag;
     return flags;
+}
+
+std::string_view sizeRefusal(std::string_view extension, std::uint32_t width, std::uint32_t height) {
+    const auto limit = std::ranges::find(kSizeLimits, extension, &SizeLimit::extension);
+    if (limit == std::end(kSizeLimits)) return {};
+    const bool fits =
+        width <= limit->maxSide && height <= limit->maxSide && (!limit->square || width == height);
+    return fits ? std::string_view{} : limit->words;
 }
 
 std::span<const InputExtension> inputFormatTable() { return kInputFormats; }

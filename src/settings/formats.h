@@ -37,8 +37,14 @@ std::string_view allowedBpp(std::string_view extension);
 bool isAllowedBpp(std::string_view extension, std::int32_t value); // 0 (Auto) always allowed
 // The BPP setting of the format; nullptr when the extension has no row.
 std::int32_t Settings::*bppSetting(std::string_view extension);
+// The setting that gives the low part of the format's flag word (JPEG, JNG, JPEG XR and WebP
+// quality, the JPEG 2000 rate); nullptr when the format has none.
+std::int32_t Settings::*qualitySetting(std::string_view extension);
 // The flag word for FreeImage_SaveU from the format's settings; 0 for formats without rules.
 std::int32_t saveFlags(const Settings& s, std::string_view extension);
+// Why a picture of this size cannot be written in the format ("an icon is square and at most 256
+// x 256 pixels"); empty when it can.
+std::string_view sizeRefusal(std::string_view extension, std::uint32_t width, std::uint32_t height);
 // What a run saves with, from run.conversionType: the format identifier, the bits per pixel of
 // the format's BPP setting (0, automatic, when it has none), the save flags and automatic depth.
 void deriveOutputFormat(const Settings& s, RunState& run);

@@ -20,8 +20,10 @@ constexpr OptionHelp kHelp[] = {
      "The output folder. It must exist; it is never created. Default: the folder of the input file, or "
      "the input folder."},
     {"--CONVERSION", "STR",
-     "The output format, named by its extension and compared exactly. This build writes jpg, the "
-     "default; any other value is refused."},
+     "The output format, named by its extension in lower case and compared exactly: jpg (the default), "
+     "bmp, exr, gif, hdr, ico, j2k, jng, jp2, pbm, pfm, pgm, png, ppm, tga, tiff, wbmp, webp or xpm. "
+     "Any other value is refused. Each format is written at its BPP setting, or at a depth chosen from "
+     "the image, and with its own settings below."},
     {"--PROFILE", "FILE",
      "Applies the [CLI] section of the INI file FILE where the option stands: options before it are "
      "overwritten by the file, options after it overwrite the file's values. A file that cannot be read "
@@ -153,7 +155,7 @@ constexpr OptionHelp kHelp[] = {
     {"--NO-SUBFOLDERS", "",
      "Writes every output file straight into the output folder instead of recreating the input's "
      "subfolders below it."},
-    // Settings of formats this build neither reads nor writes
+    // Settings of the other formats, and of formats this build does not read
     {"--DDS-LOAD-AS", "", "How DDS images are loaded."},
     {"--GIF-FRAME-LOADING", "", "Which frames of a GIF file are loaded."},
     {"--ICO-FRAME-LOADING", "", "Which images of an icon file are loaded."},
@@ -171,6 +173,21 @@ constexpr OptionHelp kHelp[] = {
     {"--TGA-COMPRESSION", "", "Targa compression; none or rle."},
     {"--TIFF-COMPRESSION", "", "TIFF compression."},
     {"--TIFF-COLOR-MODEL", "", "TIFF colour model."},
+    {"--J2K-RATE", "",
+     "JPEG 2000 codestream compression rate N:1, 1 to 512 (default 16); other values are refused when the "
+     "run starts."},
+    {"--JP2-RATE", "",
+     "JPEG 2000 file compression rate N:1, 1 to 512 (default 16); other values are refused when the run "
+     "starts."},
+    {"--JNG-QUALITY", "",
+     "Quality of the JPEG stream of a JNG file, 1 to 100 (default 75); other values are refused when the run "
+     "starts."},
+    {"--JXR-QUALITY", "",
+     "JPEG XR quality, 1 to 100 (default 100, lossless); other values are refused when the run starts."},
+    {"--WEBP-QUALITY", "",
+     "Quality of lossy WebP files, 1 to 100 (default 90); other values are refused when the run starts."},
+    {"--WEBP-LOSSLESS", "",
+     "Writes lossless WebP files (the default); 0 writes lossy files at the WebP quality."},
 };
 
 } // namespace

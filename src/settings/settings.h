@@ -54,13 +54,17 @@ struct Settings {
     std::int32_t hdrBpp = 0;
     std::int32_t icoBpp = 0;
     std::int32_t j2kBpp = 0;
+    std::int32_t j2kRate = 0;
     std::int32_t jngBpp = 0;
+    std::int32_t jngQuality = 0;
     std::int32_t jp2Bpp = 0;
+    std::int32_t jp2Rate = 0;
     std::int32_t jpgBpp = 0;
     std::int32_t jpgQuality = 0;
     std::int32_t jpgChroma = 0;
     std::int32_t jpgSaveAs = 0;
     std::int32_t jxrBpp = 0;
+    std::int32_t jxrQuality = 0;
     std::int32_t pbmBpp = 0;
     std::int32_t pcxBpp = 0;
     std::int32_t pfmBpp = 0;
@@ -77,6 +81,8 @@ struct Settings {
     std::int32_t tiffColorModel = 0;
     std::int32_t wbmpBpp = 0;
     std::int32_t webpBpp = 0;
+    std::int32_t webpQuality = 0;
+    std::int8_t webpLossless = 0;
     std::int32_t xpmBpp = 0;
     std::string onExistingOutput; // the window's remembered answer for taken output names
     // Transform

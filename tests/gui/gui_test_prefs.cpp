@@ -734,9 +734,9 @@ TEST_F(Prefs, EverySettingAPageShowsSurvivesOkAndARestart) {
                 static_cast<QDateTimeEdit*>(w)->setDateTime(
                     QDateTime(QDate(2021, 3, 4), QTime(5, 6), Qt::UTC));
                 break;
+            case Control::OutputFormat: static_cast<QComboBox*>(w)->setCurrentIndex(1); break;
             case Control::Language:
-            case Control::InputFormat:
-            case Control::OutputFormat: break; // a single entry
+            case Control::InputFormat: break; // a single entry
             }
             bool rowChanged = false;
             for (const auto& [key, value] : controlStates(d))

@@ -63,11 +63,14 @@ TEST(OutputFormats, RowLookups) {
     }
 }
 
-TEST(OutputFormats, OnlyJpgIsAValidConversionType) {
-    ASSERT_EQ(outputFormatList().size(), 1u);
-    EXPECT_EQ(outputFormatList()[0], "jpg");
-    EXPECT_TRUE(isValidConversionType("jpg"));
-    for (std::string_view ext : {"png", "JPG", "Jpg", "jpeg", "jpg ", ""})
+// Every row of the table but JPEG XR (its writer fails), jpg first; compared exactly.
+TEST(OutputFormats, EveryWritableRowIsAValidConversionTypeJpgFirst) {
+    const auto list = outputFormatList();
+    EXPECT_EQ(list.front(), "jpg");
+    EXPECT_EQ(list.size(), outputFormatTable().size() - 1);
+    for (const OutputFormat& f : outputFormatTable())
+        EXPECT_EQ(isValidConversionType(f.extension), f.extension != "jxr") << f.extension;
+    for (std::string_view ext : {"PNG", "JPG", "Jpg", "jpeg", "tif", "jpg ", "", "dds", "psd"})
         EXPECT_FALSE(isValidConversionType(ext)) << ext;
 }
 
@@ -183,10 +186,18 @@ TEST(SaveFlags, FollowTheFormatSettings) {
         {"tga rle", "tga", [](Settings& s) { s.tgaCompression = 1; }, 2},
         {"tga other value", "tga", [](Settings& s) { s.tgaCompression = 2; }, 0},
 
-        {"jxr constant", "jxr", [](Settings& s) { s.jpgQuality = 50; }, 0x64},
-        {"webp constant", "webp", [](Settings& s) { s.pngCompression = 3; }, 0x100},
+        // The default JPEG XR quality is JXR_LOSSLESS itself.
+        {"jxr default", "jxr", [](Settings& s) { s.jpgQuality = 50; }, 0x64},
+        {"jxr quality", "jxr", [](Settings& s) { s.jxrQuality = 80; }, 80},
+        // Lossless WebP ignores the quality bits that come with it.
+        {"webp default", "webp", [](Settings& s) { s.pngCompression = 3; }, 0x100 | 90},
+        {"webp lossy", "webp", [](Settings& s) { s.webpLossless = 0, s.webpQuality = 60; }, 60},
+        {"webp quality held to its range", "webp",
+         [](Settings& s) { s.webpLossless = 0, s.webpQuality = 300; }, 100},
+        {"j2k default rate", "j2k", [](Settings&) {}, 16},
+        {"jp2 rate", "jp2", [](Settings& s) { s.jp2Rate = 512; }, 512},
+        {"jng default quality", "jng", [](Settings&) {}, 75},
         {"gif has no flags", "gif", [](Settings&) {}, 0},
-        {"jp2 has no flags", "jp2", [](Settings&) {}, 0},
         {"unknown extension", "dds", [](Settings&) {}, 0},
         {"extension in other case", "JPG", [](Settings&) {}, 0},
     };
@@ -205,8 +216,7 @@ TEST(SaveFlags, FormatsWithoutRulesIgnoreEverySetting) {
     s.tiffCompression = 6;
     s.tiffColorModel = 1;
     s.bmpCompression = s.tgaCompression = s.exrCompression = 1;
-    for (std::string_view ext :
-         {"gif", "hdr", "ico", "j2k", "jng", "jp2", "pbm", "pfm", "pgm", "ppm", "wbmp", "xpm"})
+    for (std::string_view ext : {"gif", "hdr", "ico", "pbm", "pfm", "pgm", "ppm", "wbmp", "xpm"})
         EXPECT_EQ(saveFlags(s, ext), 0) << ext;
 }
 

@@ -59,6 +59,7 @@ constexpr When kThresholding{"Adjustment", "Do Image Threshold", bit(1)};
 constexpr When kTextScaled{"Watermark", "Text Size", bit(1)};
 constexpr When kImageScaled{"Watermark", "Image Size", bit(1)};
 constexpr When kCustomTime{"Advanced", "File Timestamp", bit(2)};
+constexpr When kLossyWebp{"Output", "WEBP Lossless", bit(0)};
 
 // The rows in page order. The Bits Per Pixel row of every output format is added before the
 // format's own rows (bindings()).
@@ -94,6 +95,12 @@ constexpr Binding kRows[] = {
     {.page = Page::Output, .panel = Panel::OutputFormat, .format = "tga", .label = "Compression", .control = List, .group = "Output", .key = "TGA Compression"},
     {.page = Page::Output, .panel = Panel::OutputFormat, .format = "tiff", .label = "Compression", .control = List, .group = "Output", .key = "TIFF Compression"},
     {.page = Page::Output, .panel = Panel::OutputFormat, .format = "tiff", .label = "Color Model", .control = List, .group = "Output", .key = "TIFF Color Model"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "j2k", .label = "Compression Rate", .control = Number, .group = "Output", .key = "J2K Rate"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "jng", .label = "Image Quality", .control = Slider, .group = "Output", .key = "JNG Quality"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "jp2", .label = "Compression Rate", .control = Number, .group = "Output", .key = "JP2 Rate"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "jxr", .label = "Image Quality", .control = Slider, .group = "Output", .key = "JXR Quality"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "webp", .label = "Lossless", .control = Check, .group = "Output", .key = "WEBP Lossless"},
+    {.page = Page::Output, .panel = Panel::OutputFormat, .format = "webp", .label = "Image Quality", .control = Slider, .group = "Output", .key = "WEBP Quality", .enabledWhen = kLossyWebp},
 
     {.page = Page::Transform, .label = "Image Rotation", .control = Check, .group = "Transform", .key = "Do Image Rotation"},
     {.page = Page::Transform, .label = "Rotation Type", .control = List, .group = "Transform", .key = "Image Rotation Type", .enabledWhen = kRotating},

@@ -20,7 +20,7 @@ struct Words {
 constexpr Words kWords[] = {
     {RunProblem::InvalidConversionType, "Invalid setting", Fill::KeyAndValue},
     {RunProblem::InvalidBpp, "Invalid setting", Fill::KeyAndValue},
-    {RunProblem::InvalidJpgQuality, "Invalid setting", Fill::KeyAndValue},
+    {RunProblem::InvalidQuality, "Invalid setting", Fill::KeyAndValue},
     {RunProblem::InvalidWidth, "Invalid width", Fill::None},
     {RunProblem::InvalidHeight, "Invalid height", Fill::None},
     {RunProblem::InvalidBrightness, "Invalid setting", Fill::KeyAndValue},
@@ -34,7 +34,7 @@ constexpr Words kWords[] = {
 // Width and height first, as the window always checked them; then the values that config.ini
 // may hold out of range; then the watermark's font and picture.
 constexpr RunCheck kChecks[] = {
-    checkWidth, checkHeight, checkBpp, checkJpgQuality, checkBrightness, checkContrast, checkGamma,
+    checkWidth, checkHeight, checkBpp, checkQuality, checkBrightness, checkContrast, checkGamma,
     checkWatermarkFont, checkWatermarkImageNamed, checkWatermarkImage,
 };
 // clang-format on
