@@ -26,13 +26,42 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 // The frame and the watermark come from the drawing layer. Without it a step that is on only
 // brings the image to 24 bits, as it does before it draws.
-Bitmap drawOn(Bitmap image, const Settings& s, const RunState& run) {
+Bitmap drawOnColours(Bitmap image, const Settings& s, const RunState& run) {
     if (run.drawing != nullptr) {
         image = run.drawing->frame(std::move(image), s, run.outputWidth, run.outputHeight);
         return run.drawing->watermark(std::move(image), s, run, run.outputWidth, run.outputHeight);
     }
     if (s.doFrame != 0 || s.doWatermark != 0) image = toTwentyFourBits(std::move(image));
     return image;
+}
+
+// The drawing keeps the colours alone. A picture with transparency saved with it (at 32 bits)
+// gets its alpha back afterwards, opaque wherever the drawing changed a pixel, so the frame and
+// the mark show and the rest stays as transparent as it was.
+Bitmap drawOn(Bitmap image, const Settings& s, const RunState& run) {
+    if (!image || !needsDrawing(s) || run.bpp != 32 || FreeImage_GetBPP(image.get()) != 32)
+        return drawOnColours(std::move(image), s, run);
+    Bitmap before = adoptBitmap(FreeImage_ConvertTo24Bits(image.get()));
+    Bitmap alpha = adoptBitmap(FreeImage_GetChannel(image.get(), FICC_ALPHA));
+    Bitmap drawn = drawOnColours(std::move(image), s, run);
+    if (!before || !alpha || !drawn) return drawn;
+    Bitmap out = adoptBitmap(FreeImage_ConvertTo32Bits(drawn.get()));
+    if (!out) return drawn;
+    const unsigned width = FreeImage_GetWidth(out.get()), height = FreeImage_GetHeight(out.get());
+    if (FreeImage_GetWidth(before.get()) != width || FreeImage_GetHeight(before.get()) != height)
+        return drawn;
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* pixel = FreeImage_GetScanLine(out.get(), static_cast<int>(y));
+        const BYTE* old = FreeImage_GetScanLine(before.get(), static_cast<int>(y));
+        const BYTE* a = FreeImage_GetScanLine(alpha.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x, pixel += 4, old += 3) {
+            const bool changed = pixel[FI_RGBA_RED] != old[FI_RGBA_RED] ||
+                                 pixel[FI_RGBA_GREEN] != old[FI_RGBA_GREEN] ||
+                                 pixel[FI_RGBA_BLUE] != old[FI_RGBA_BLUE];
+            pixel[FI_RGBA_ALPHA] = changed ? 0xFF : a[x];
+        }
+    }
+    return out;
 }
 
 // The steps that set the output size: rotate and resize, recording the source depth (and the

@@ -186,8 +186,8 @@ constexpr OptionHelp kHelp[] = {
      "JPEG XR quality, 1 to 100 (default 100, lossless); other values are refused when the run starts."},
     {"--WEBP-QUALITY", "",
      "Quality of lossy WebP files, 1 to 100 (default 90); other values are refused when the run starts."},
-    {"--WEBP-LOSSLESS", "",
-     "Writes lossless WebP files (the default); 0 writes lossy files at the WebP quality."},
+    {"--WEBP-LOSSLESS", "", "Writes lossless WebP files (the default)."},
+    {"--WEBP-LOSSY", "", "Writes lossy WebP files at the WebP quality."},
 };
 
 } // namespace

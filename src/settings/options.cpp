@@ -66,9 +66,10 @@ std::vector<SettingOption> buildOptions() {
             }
         rows.push_back(row);
     }
-    // The one switch that turns a setting off.
+    // The switches that turn a setting off.
     rows.push_back(
         SettingOption{"--NO-SUBFOLDERS", findField("Advanced", "Keep Subfolders"), OptionValue::Flag, 0});
+    rows.push_back(SettingOption{"--WEBP-LOSSY", findField("Output", "WEBP Lossless"), OptionValue::Flag, 0});
     return rows;
 }
 

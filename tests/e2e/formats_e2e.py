@@ -9,7 +9,7 @@ with Pillow, ImageMagick, OpenImageIO's oiiotool (OpenEXR) or JxrDecApp (JPEG XR
 size of every output; the pixels of the lossless formats exactly; the lossy and reduced formats
 by their peak signal-to-noise ratio (grey formats against the picture's luma); the black-and-white
 formats by how many pixels agree with a threshold at the middle grey; the transparency of the
-formats that carry it; and that a frame is painted in every format.
+formats that carry it, with a frame as without; and that a frame is painted in every format.
 
 Ends with 77 (skipped) when a decoder is missing, 1 on the first format that fails.
 """
@@ -169,6 +169,16 @@ def check_alpha(kind, im):
     return "" if value >= MIN_PSNR else f"alpha PSNR {value:.1f} dB"
 
 
+def check_framed_alpha(kind, im):
+    """A frame drawn on a picture with transparency is opaque; the inside keeps its alpha."""
+    corner, inside = im.getpixel((1, 1))[3], im.getpixel((W // 2, H // 2))[3]
+    want = alpha_of(W // 2, H // 2)
+    limit = 0 if kind == "exact" else 8
+    if corner < 255 - limit or abs(inside - want) > limit:
+        return f"framed alpha {corner} at the corner, {inside} inside (expected 255, {want})"
+    return ""
+
+
 def check_frame(ext, kind, im):
     if im.size != (W, H):
         return f"size {im.size} with a frame"
@@ -205,6 +215,9 @@ def main():
             if not problem and alpha:
                 im = decode(convert(binary, clear, out, ext), decoder, work, alpha=True)
                 problem = check_alpha(alpha, im)
+            if not problem and alpha:
+                framed = convert(binary, clear, os.path.join(out, "framed-alpha"), ext, *frame)
+                problem = check_framed_alpha(alpha, decode(framed, decoder, work, alpha=True))
             if not problem:
                 framed = convert(binary, colour, os.path.join(out, "framed"), ext, *frame)
                 problem = check_frame(ext, kind, decode(framed, decoder, work))

@@ -239,6 +239,7 @@ TEST(SettingOptions, SideEffectsAndFlags) {
         {"--WM-IMAGE", "a.png", [](const Settings& s) { return s.doWatermark == 2 && s.wmImage == "a.png"; }},
         {"--WM-TEXT", " x ", [](const Settings& s) { return s.doWatermark == 1 && s.wmText == " x "; }},
         {"--NO-SUBFOLDERS", "", [](const Settings& s) { return s.keepSubfolders == 0; }},
+        {"--WEBP-LOSSY", "", [](const Settings& s) { return s.webpLossless == 0; }},
         {"--KEEP-ASPECT-RATIO", "", [](const Settings& s) { return s.keepAspectRatio == 1; }},
         {"--RESIZE-ALGORITHM", " lanczos ", [](const Settings& s) { return s.resizeAlgorithm == 5; }},
         {"--PNG-COMPRESSION", "zip", [](const Settings& s) { return s.pngCompression == 1; }},
