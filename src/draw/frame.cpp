@@ -65,6 +65,9 @@ draw::Rgba sideColour(const Settings& s, Side side) {
     return draw::withAlpha(parseColour(*text), 255);
 }
 
+// The most pixels of frame layers a thread keeps for its next file (16 MiB).
+constexpr std::int64_t kMaxKeptPixels = std::int64_t{1} << 22;
+
 // What the frame's drawing depends on.
 struct FrameKey {
     int width, height;
@@ -144,10 +147,17 @@ std::shared_ptr<const std::vector<draw::PlacedBitmap>> frameLayers(const Setting
     if (last && lastKey == key) return last;
 
     auto layers = std::make_shared<std::vector<draw::PlacedBitmap>>();
+    std::int64_t pixels = 0;
     for (const QRect& window : frameWindows(frameBands(s, width, height), width, height)) {
         Bitmap layer = draw::toBitmap(frameLayer(s, width, height, window));
         if (!layer) return nullptr;
         layers->push_back({std::move(layer), window.x(), window.y()});
+        pixels += std::int64_t{window.width()} * window.height();
+    }
+    // Layers as large as a whole image are not worth holding on to after the file.
+    if (pixels > kMaxKeptPixels) {
+        last.reset();
+        return layers;
     }
     lastKey = key;
     last = std::move(layers);

@@ -39,8 +39,8 @@ QImage frameLayer(const Settings& s, int width, int height, const QRect& window)
 
 // The frame's layers over the windows above, as the step blends them in this order; null when a
 // canvas cannot be made. They depend only on the frame's settings and the image's size, which
-// the files of a batch mostly share, so each thread keeps the last ones it made and hands them
-// out again while those stay the same.
+// the files of a batch mostly share, so each thread keeps the last ones it made (unless they are
+// very large) and hands them out again while those stay the same.
 std::shared_ptr<const std::vector<draw::PlacedBitmap>> frameLayers(const Settings& s, int width, int height);
 
 // width and height are the image's size.

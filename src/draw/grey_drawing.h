@@ -3,9 +3,9 @@
 // depth brings it back to 8 bits; both conversions go pixel by pixel, so here only the areas the
 // layers cover pass through 24 bits, and every other pixel of the image itself takes the grey
 // its palette index comes out as (a grey input keeps its pixels). The result has the pixels,
-// palette, metadata and resolution of that whole-image path. Failure is
-// what the steps give: a layer that cannot be made is left out, and a failed blend or a lack of
-// memory yields a null bitmap.
+// palette, metadata and resolution of that whole-image path. Failure is what the steps give: a
+// layer that cannot be made is left out, and a failed blend or a lack of memory yields a null
+// bitmap.
 #pragma once
 
 #include "draw/drawing.h"

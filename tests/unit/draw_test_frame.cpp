@@ -196,6 +196,10 @@ TEST(Frame, LayersKeptForTheNextFileFollowEverySetting) {
         {"opacity", [](Settings& s) { s.solidOpacity = 100; }, 90, 60},
         {"width", [](Settings&) {}, 91, 60},
         {"height", [](Settings&) {}, 91, 61},
+        {"bands over a whole large image, not kept", [](Settings& s) { s.solidLeft = s.solidRight = 1500; },
+         2100, 2100},
+        {"the same again", [](Settings& s) { s.solidLeft = s.solidRight = 1500; }, 2100, 2100},
+        {"back to the first", [](Settings&) {}, 90, 60},
     };
     for (const Case& c : cases) {
         Settings s = frameSettings(5, 6, 7, 8);
