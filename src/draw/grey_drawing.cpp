@@ -131,20 +131,19 @@ Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width,
         if (!laidOut) return nullptr;
         frame = frameLayers(s, width, height);
     }
-    std::optional<draw::PlacedBitmap> mark;
+    draw::PlacedBitmap mark;
     if (s.doWatermark != 0) {
         WatermarkLayer made = makeWatermarkLayer(s, run);
         if (made.layer) {
             if (!laidOut) return nullptr;
             mark = watermarkPiece(std::move(made.layer), s, made.placement, width, height);
-            if (!mark) return nullptr;
         }
     }
     std::vector<const draw::PlacedBitmap*> layers;
     if (frame)
         for (const draw::PlacedBitmap& piece : *frame)
             layers.push_back(&piece);
-    if (mark && mark->layer) layers.push_back(&*mark);
+    if (mark.layer) layers.push_back(&mark);
     return blendIntoGrey(std::move(img), layers);
 }
 

@@ -95,9 +95,9 @@ PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int 
     return {std::move(layer), {at.x + frameOffset.x, at.y + frameOffset.y}};
 }
 
-std::optional<draw::PlacedBitmap> watermarkPiece(Bitmap layer, const Settings& s, const Placement& p,
-                                                 int width, int height) {
-    const PlacedLayer placed = placeLayer(std::move(layer), s, p, width, height);
+draw::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placement& p, int width,
+                                  int height) {
+    PlacedLayer placed = placeLayer(std::move(layer), s, p, width, height);
     if (!placed.layer) return draw::PlacedBitmap{};
     // A layer at a negative position or reaching outside the image is not pasted, so the
     // full-size layer would stay transparent and the image unchanged.
@@ -107,12 +107,16 @@ std::optional<draw::PlacedBitmap> watermarkPiece(Bitmap layer, const Settings& s
         placed.at.y + layerHeight > height)
         return draw::PlacedBitmap{};
     // The layer reaches the blend through a paste at alpha 255 into a transparent bitmap, which
-    // FreeImage carries out as a blend with weight 255/256: every value, alpha included, comes
-    // out slightly lower (255 becomes 254). Only the part of that bitmap under the layer is made.
-    Bitmap pasted = adoptBitmap(FreeImage_AllocateT(FIT_BITMAP, layerWidth, layerHeight, 32));
-    if (!pasted) return std::nullopt;
-    FreeImage_Paste(pasted.get(), placed.layer.get(), 0, 0, 255);
-    return draw::PlacedBitmap{std::move(pasted), static_cast<int>(placed.at.x),
+    // FreeImage carries out as a blend with weight 255/256 over the zeros there: every value v,
+    // alpha included, becomes v * 255 / 256 rounded down (255 becomes 254). Only the part of that
+    // bitmap under the layer matters, and it is the layer so faded, worked out in place.
+    if (FreeImage_GetBPP(placed.layer.get()) != 32) return draw::PlacedBitmap{};
+    for (int row = 0; row < layerHeight; ++row) {
+        BYTE* p = FreeImage_GetScanLine(placed.layer.get(), row);
+        for (BYTE* end = p + std::size_t{4} * static_cast<unsigned>(layerWidth); p != end; ++p)
+            *p = static_cast<BYTE>((*p * 255) >> 8);
+    }
+    return draw::PlacedBitmap{std::move(placed.layer), static_cast<int>(placed.at.x),
                               static_cast<int>(placed.at.y)};
 }
 
@@ -123,10 +127,9 @@ Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placeme
     if (static_cast<unsigned>(width) != FreeImage_GetWidth(img.get()) ||
         static_cast<unsigned>(height) != FreeImage_GetHeight(img.get()))
         return nullptr;
-    const std::optional<draw::PlacedBitmap> piece = watermarkPiece(std::move(layer), s, p, width, height);
-    if (!piece) return nullptr;
-    if (!piece->layer) return img;
-    if (!draw::compositeAt(img.get(), piece->layer.get(), piece->x, piece->y)) return nullptr;
+    const draw::PlacedBitmap piece = watermarkPiece(std::move(layer), s, p, width, height);
+    if (!piece.layer) return img;
+    if (!draw::compositeAt(img.get(), piece.layer.get(), piece.x, piece.y)) return nullptr;
     return img;
 }
 

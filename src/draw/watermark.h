@@ -13,7 +13,6 @@
 #include "settings/settings.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace quorlin {
 
@@ -48,10 +47,9 @@ struct PlacedLayer {
 };
 PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int width, int height);
 
-// The layer placeWatermark blends into an image of the given size and where it goes: a null
-// layer when nothing is drawn; nothing at all when memory runs out.
-std::optional<draw::PlacedBitmap> watermarkPiece(Bitmap layer, const Settings& s, const Placement& p,
-                                                 int width, int height);
+// The layer placeWatermark blends into an image of the given size and where it goes; a null
+// layer when nothing is drawn.
+draw::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placement& p, int width, int height);
 
 // Places a 32-bit layer on the 24-bit image of the given size and blends it in.
 Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width, int height);
