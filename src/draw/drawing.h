@@ -117,6 +117,9 @@ struct PlacedBitmap {
     int y = 0;
 };
 
+// Every alpha of a 32-bit layer is 255.
+bool isOpaque(FIBITMAP* layer);
+
 // Blends a 32-bit layer over the rectangle of the 24-bit image whose top-left corner is (x, y),
 // in place, with FreeImage_Composite (an opaque layer, which blends to its own colours, is
 // copied in). FreeImage blends each pixel from its own layer and image pixels only, and a

@@ -65,9 +65,6 @@ draw::Rgba sideColour(const Settings& s, Side side) {
     return draw::withAlpha(parseColour(*text), 255);
 }
 
-// The most pixels of frame layers a thread keeps for its next file (16 MiB).
-constexpr std::int64_t kMaxKeptPixels = std::int64_t{1} << 22;
-
 // What the frame's drawing depends on.
 struct FrameKey {
     int width, height;
@@ -155,7 +152,7 @@ std::shared_ptr<const std::vector<draw::PlacedBitmap>> frameLayers(const Setting
         pixels += std::int64_t{window.width()} * window.height();
     }
     // Layers as large as a whole image are not worth holding on to after the file.
-    if (pixels > kMaxKeptPixels) {
+    if (pixels > kMaxKeptFramePixels) {
         last.reset();
         return layers;
     }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ std::vector<QRect> frameWindows(const FrameBands& bands, int width, int height);
 // applied: a straight-alpha canvas of the window's size, transparent where no band lies. Null
 // when it cannot be made.
 QImage frameLayer(const Settings& s, int width, int height, const QRect& window);
+
+// The most pixels of frame layers a thread keeps for its next file (16 MiB).
+inline constexpr std::int64_t kMaxKeptFramePixels = std::int64_t{1} << 22;
 
 // The frame's layers over the windows above, as the step blends them in this order; null when a
 // canvas cannot be made. They depend only on the frame's settings and the image's size, which

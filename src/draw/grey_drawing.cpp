@@ -94,7 +94,8 @@ Bitmap drawnArea(FIBITMAP* img, const QRect& area, std::span<const draw::PlacedB
 
 } // namespace
 
-Bitmap blendIntoGrey(Bitmap img, std::span<const draw::PlacedBitmap* const> layers) {
+Bitmap blendIntoGrey(Bitmap img, std::span<const draw::PlacedBitmap* const> layers,
+                     std::span<FIBITMAP* const> opaqueGreys) {
     if (!img || FreeImage_GetBPP(img.get()) != 8) return nullptr;
     const QRect bounds(0, 0, static_cast<int>(FreeImage_GetWidth(img.get())),
                        static_cast<int>(FreeImage_GetHeight(img.get())));
@@ -102,12 +103,20 @@ Bitmap blendIntoGrey(Bitmap img, std::span<const draw::PlacedBitmap* const> laye
         if (piece == nullptr || !piece->layer || FreeImage_GetBPP(piece->layer.get()) != 32 ||
             !bounds.contains(rectOf(*piece)))
             return nullptr;
-    // The drawn areas first, from the source's indices; each layer's rectangle is worked out with
-    // every layer that overlaps it, so an area two layers share comes out the same from both.
-    std::vector<Bitmap> areas;
-    for (const draw::PlacedBitmap* piece : layers) {
-        areas.push_back(drawnArea(img.get(), rectOf(*piece), layers));
-        if (!areas.back()) return nullptr;
+    // The drawn areas first, from the source's indices: each layer's rectangle worked out with
+    // every layer that reaches into it, or, for an opaque layer, which covers whatever lies under
+    // it, the grey of the layer itself. They are written in layer order, so where a later layer
+    // overlaps an earlier one its own area, worked out with both, has the last word.
+    std::vector<Bitmap> drawn(layers.size());
+    std::vector<FIBITMAP*> areas(layers.size());
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        if (i < opaqueGreys.size() && opaqueGreys[i] != nullptr) {
+            areas[i] = opaqueGreys[i];
+            continue;
+        }
+        drawn[i] = drawnArea(img.get(), rectOf(*layers[i]), layers);
+        if (!drawn[i]) return nullptr;
+        areas[i] = drawn[i].get();
     }
     if (!makeGrey(img.get())) return nullptr;
     const int height = bounds.height();
@@ -115,10 +124,16 @@ Bitmap blendIntoGrey(Bitmap img, std::span<const draw::PlacedBitmap* const> laye
         const QRect area = rectOf(*layers[i]);
         for (int row = 0; row < area.height(); ++row)
             std::memcpy(FreeImage_GetScanLine(img.get(), height - 1 - (area.y() + row)) + area.x(),
-                        FreeImage_GetScanLine(areas[i].get(), area.height() - 1 - row),
+                        FreeImage_GetScanLine(areas[i], area.height() - 1 - row),
                         static_cast<std::size_t>(area.width()));
     }
     return img;
+}
+
+Bitmap opaqueGrey(FIBITMAP* layer) {
+    if (layer == nullptr || FreeImage_GetBPP(layer) != 32 || !draw::isOpaque(layer)) return nullptr;
+    const Bitmap rgb = adoptBitmap(FreeImage_ConvertTo24Bits(layer));
+    return rgb ? toGrey(rgb.get()) : nullptr;
 }
 
 Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width, int height) {
@@ -139,12 +154,30 @@ Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width,
             mark = watermarkPiece(std::move(made.layer), s, made.placement, width, height);
         }
     }
+    // The grey of the frame's opaque strips, made once for the layers this thread keeps
+    // (frameLayers) and used again while it hands out the same ones.
+    thread_local std::weak_ptr<const std::vector<draw::PlacedBitmap>> greysOf;
+    thread_local std::vector<Bitmap> frameGreys;
     std::vector<const draw::PlacedBitmap*> layers;
-    if (frame)
+    std::vector<FIBITMAP*> greys;
+    if (frame) {
+        std::int64_t pixels = 0;
         for (const draw::PlacedBitmap& piece : *frame)
-            layers.push_back(&piece);
+            pixels += std::int64_t{rectOf(piece).width()} * rectOf(piece).height();
+        const bool kept = pixels <= kMaxKeptFramePixels;
+        if (kept && greysOf.lock() != frame) {
+            frameGreys.clear();
+            for (const draw::PlacedBitmap& piece : *frame)
+                frameGreys.push_back(opaqueGrey(piece.layer.get()));
+            greysOf = frame;
+        }
+        for (std::size_t i = 0; i < frame->size(); ++i) {
+            layers.push_back(&(*frame)[i]);
+            if (kept) greys.push_back(frameGreys[i].get());
+        }
+    }
     if (mark.layer) layers.push_back(&mark);
-    return blendIntoGrey(std::move(img), layers);
+    return blendIntoGrey(std::move(img), layers, greys);
 }
 
 } // namespace quorlin

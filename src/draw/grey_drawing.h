@@ -19,8 +19,14 @@ namespace quorlin {
 
 // The grey image the conversion to 24 bits and back to 8 gives, with the layers blended in
 // order over their rectangles on the way, made in img itself. img has 8 bits per pixel; every
-// layer is 32 bits and lies within it.
-Bitmap blendIntoGrey(Bitmap img, std::span<const draw::PlacedBitmap* const> layers);
+// layer is 32 bits and lies within it. opaqueGreys, where given, holds for an opaque layer its
+// grey (opaqueGrey), which then stands for its area.
+Bitmap blendIntoGrey(Bitmap img, std::span<const draw::PlacedBitmap* const> layers,
+                     std::span<FIBITMAP* const> opaqueGreys = {});
+
+// The grey of an opaque 32-bit layer, which covers whatever lies under it: null when some pixel
+// of it is not opaque.
+Bitmap opaqueGrey(FIBITMAP* layer);
 
 // The frame and watermark steps followed by the conversion to 8-bit grey, for an 8-bit image of
 // the given size.
