@@ -2,6 +2,7 @@
 // batches the window drains every 50 ms, and scrolling through them a page at a time with a
 // repaint per step (what a user scrolling the list waits for).
 #include "gui/main/file_list_model.h"
+#include "i18n/texts.h"
 
 #include <QApplication>
 #include <QImage>
@@ -27,8 +28,18 @@ std::vector<std::string> rowPaths(int first, int count) {
     return rows;
 }
 
+// The built-in texts, which the list's tooltips are made from.
+const quorlin::TextTable& texts() {
+    static const quorlin::TextTable table = [] {
+        quorlin::TextTable t;
+        t.load();
+        return t;
+    }();
+    return table;
+}
+
 struct ListView {
-    quorlin::gui::FileListModel model{QStringLiteral("Filename")};
+    quorlin::gui::FileListModel model{QStringLiteral("Filename"), &texts()};
     QTreeView view;
     ListView() {
         view.setUniformRowHeights(true);

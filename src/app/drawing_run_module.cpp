@@ -7,12 +7,17 @@
 #include "engine/save.h"
 #include "input/input_list.h"
 
+#include <optional>
+
 extern "C" __attribute__((visibility("default"))) int
 quorlin_run_console(const quorlin::ConsoleRunHandles* h) {
     // An interrupt removes the output being written; the files already written stay.
     quorlin::installInterruptCleanup();
-    // Fonts and text need Qt's application object, started offscreen for the run.
-    const quorlin::draw::DrawingPlatform platform;
+    // Fonts and text need Qt's application object, started offscreen for the run. Frames are
+    // painted on images, which needs no application object, so a run that only frames never
+    // starts one, nor the platform plugin and the font configuration it brings up.
+    std::optional<quorlin::draw::DrawingPlatform> platform;
+    if (h->settings->doWatermark != 0) platform.emplace();
     h->run->drawing = &quorlin::draw::drawingSteps();
     quorlin::InputList inputs;
     return quorlin::runConsoleConversion(h->quiet, {{*h->settings, *h->run, *h->texts}, *h->console, inputs});

@@ -52,16 +52,6 @@ QRgb blendOver(QRgb src, int sa, QRgb dst) {
                  channel(qBlue(src), qBlue(dst)), static_cast<int>((out + 127) / 255));
 }
 
-bool isOpaque(FIBITMAP* layer) {
-    const unsigned width = FreeImage_GetWidth(layer), height = FreeImage_GetHeight(layer);
-    for (unsigned row = 0; row < height; ++row) {
-        const BYTE* p = FreeImage_GetScanLine(layer, static_cast<int>(row)) + FI_RGBA_ALPHA;
-        for (unsigned col = 0; col < width; ++col, p += 4)
-            if (*p != 255) return false;
-    }
-    return true;
-}
-
 // Qt's warnings (a missing runtime folder and the like) are no business of the console.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -228,6 +218,16 @@ Bitmap toBitmap(const QImage& canvas) {
         std::memcpy(FreeImage_GetScanLine(dib.get(), height - 1 - y), canvas.constScanLine(y),
                     static_cast<std::size_t>(width) * 4);
     return dib;
+}
+
+bool isOpaque(FIBITMAP* layer) {
+    const unsigned width = FreeImage_GetWidth(layer), height = FreeImage_GetHeight(layer);
+    for (unsigned row = 0; row < height; ++row) {
+        const BYTE* p = FreeImage_GetScanLine(layer, static_cast<int>(row)) + FI_RGBA_ALPHA;
+        for (unsigned col = 0; col < width; ++col, p += 4)
+            if (*p != 255) return false;
+    }
+    return true;
 }
 
 bool compositeAt(FIBITMAP* image, FIBITMAP* layer, int x, int y) {

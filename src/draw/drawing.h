@@ -110,6 +110,16 @@ Picture loadPicture(const std::string& path);
 // The canvas as a 32-bit FreeImage bitmap with straight alpha, the same size and pixels.
 Bitmap toBitmap(const QImage& canvas);
 
+// A 32-bit layer and the image position of its top-left corner, as a step blends it.
+struct PlacedBitmap {
+    Bitmap layer;
+    int x = 0;
+    int y = 0;
+};
+
+// Every alpha of a 32-bit layer is 255.
+bool isOpaque(FIBITMAP* layer);
+
 // Blends a 32-bit layer over the rectangle of the 24-bit image whose top-left corner is (x, y),
 // in place, with FreeImage_Composite (an opaque layer, which blends to its own colours, is
 // copied in). FreeImage blends each pixel from its own layer and image pixels only, and a

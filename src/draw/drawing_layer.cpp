@@ -2,6 +2,7 @@
 
 #include "draw/font.h"
 #include "draw/frame.h"
+#include "draw/grey_drawing.h"
 #include "draw/image_watermark.h"
 #include "draw/watermark.h"
 
@@ -12,7 +13,7 @@ std::shared_ptr<const WatermarkFont> makeFont(const Settings& s) {
     return WatermarkFont::create(fontRequest(s));
 }
 
-constexpr DrawingSteps kSteps{frame, watermark, makeFont, WatermarkPicture::create};
+constexpr DrawingSteps kSteps{frame, watermark, drawOnGrey, makeFont, WatermarkPicture::create};
 
 } // namespace
 

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
+#include <tuple>
 
 namespace quorlin {
 namespace {
@@ -60,6 +63,21 @@ draw::Rgba sideColour(const Settings& s, Side side) {
     case Side::Left: text = &s.solidLeftColor; break;
     }
     return draw::withAlpha(parseColour(*text), 255);
+}
+
+// What the frame's drawing depends on.
+struct FrameKey {
+    int width, height;
+    std::int32_t left, right, top, bottom, opacity;
+    std::string topColour, rightColour, bottomColour, leftColour;
+};
+
+bool operator==(const FrameKey& a, const FrameKey& b) {
+    auto fields = [](const FrameKey& k) {
+        return std::tie(k.width, k.height, k.left, k.right, k.top, k.bottom, k.opacity, k.topColour,
+                        k.rightColour, k.bottomColour, k.leftColour);
+    };
+    return fields(a) == fields(b);
 }
 
 } // namespace
@@ -116,6 +134,33 @@ QImage frameLayer(const Settings& s, int width, int height, const QRect& window)
     return layer;
 }
 
+std::shared_ptr<const std::vector<draw::PlacedBitmap>> frameLayers(const Settings& s, int width, int height) {
+    const FrameKey key{
+        width,           height,         s.solidLeft,     s.solidRight,      s.solidTop,
+        s.solidBottom,   s.solidOpacity, s.solidTopColor, s.solidRightColor, s.solidBottomColor,
+        s.solidLeftColor};
+    thread_local std::optional<FrameKey> lastKey;
+    thread_local std::shared_ptr<const std::vector<draw::PlacedBitmap>> last;
+    if (last && lastKey == key) return last;
+
+    auto layers = std::make_shared<std::vector<draw::PlacedBitmap>>();
+    std::int64_t pixels = 0;
+    for (const QRect& window : frameWindows(frameBands(s, width, height), width, height)) {
+        Bitmap layer = draw::toBitmap(frameLayer(s, width, height, window));
+        if (!layer) return nullptr;
+        layers->push_back({std::move(layer), window.x(), window.y()});
+        pixels += std::int64_t{window.width()} * window.height();
+    }
+    // Layers as large as a whole image are not worth holding on to after the file.
+    if (pixels > kMaxKeptFramePixels) {
+        last.reset();
+        return layers;
+    }
+    lastKey = key;
+    last = std::move(layers);
+    return last;
+}
+
 Bitmap frame(Bitmap img, const Settings& s, int width, int height) {
     if (s.doFrame == 0) return img;
     img = toTwentyFourBits(std::move(img));
@@ -124,20 +169,10 @@ Bitmap frame(Bitmap img, const Settings& s, int width, int height) {
     if (static_cast<unsigned>(width) != FreeImage_GetWidth(img.get()) ||
         static_cast<unsigned>(height) != FreeImage_GetHeight(img.get()))
         return nullptr;
-
-    struct Piece {
-        QRect window;
-        Bitmap layer;
-    };
-    std::vector<Piece> pieces;
-    for (const QRect& window : frameWindows(frameBands(s, width, height), width, height)) {
-        Bitmap layer = draw::toBitmap(frameLayer(s, width, height, window));
-        if (!layer) return img;
-        pieces.push_back({window, std::move(layer)});
-    }
-    for (const Piece& piece : pieces)
-        if (!draw::compositeAt(img.get(), piece.layer.get(), piece.window.x(), piece.window.y()))
-            return nullptr;
+    const std::shared_ptr<const std::vector<draw::PlacedBitmap>> layers = frameLayers(s, width, height);
+    if (!layers) return img;
+    for (const draw::PlacedBitmap& piece : *layers)
+        if (!draw::compositeAt(img.get(), piece.layer.get(), piece.x, piece.y)) return nullptr;
     return img;
 }
 

@@ -6,12 +6,15 @@
 // cannot be made leaves the image unframed; a failed blend yields a null bitmap.
 #pragma once
 
+#include "draw/drawing.h"
 #include "engine/bitmap.h"
 #include "settings/settings.h"
 
 #include <QImage>
 #include <QRect>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quorlin {
@@ -34,6 +37,15 @@ std::vector<QRect> frameWindows(const FrameBands& bands, int width, int height);
 // applied: a straight-alpha canvas of the window's size, transparent where no band lies. Null
 // when it cannot be made.
 QImage frameLayer(const Settings& s, int width, int height, const QRect& window);
+
+// The most pixels of frame layers a thread keeps for its next file (16 MiB).
+inline constexpr std::int64_t kMaxKeptFramePixels = std::int64_t{1} << 22;
+
+// The frame's layers over the windows above, as the step blends them in this order; null when a
+// canvas cannot be made. They depend only on the frame's settings and the image's size, which
+// the files of a batch mostly share, so each thread keeps the last ones it made (unless they are
+// very large) and hands them out again while those stay the same.
+std::shared_ptr<const std::vector<draw::PlacedBitmap>> frameLayers(const Settings& s, int width, int height);
 
 // width and height are the image's size.
 Bitmap frame(Bitmap img, const Settings& s, int width, int height);

@@ -95,6 +95,31 @@ PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int 
     return {std::move(layer), {at.x + frameOffset.x, at.y + frameOffset.y}};
 }
 
+draw::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placement& p, int width,
+                                  int height) {
+    PlacedLayer placed = placeLayer(std::move(layer), s, p, width, height);
+    if (!placed.layer) return draw::PlacedBitmap{};
+    // A layer at a negative position or reaching outside the image is not pasted, so the
+    // full-size layer would stay transparent and the image unchanged.
+    const int layerWidth = static_cast<int>(FreeImage_GetWidth(placed.layer.get()));
+    const int layerHeight = static_cast<int>(FreeImage_GetHeight(placed.layer.get()));
+    if (placed.at.x < 0 || placed.at.y < 0 || placed.at.x + layerWidth > width ||
+        placed.at.y + layerHeight > height)
+        return draw::PlacedBitmap{};
+    // The layer reaches the blend through a paste at alpha 255 into a transparent bitmap, which
+    // FreeImage carries out as a blend with weight 255/256 over the zeros there: every value v,
+    // alpha included, becomes v * 255 / 256 rounded down (255 becomes 254). Only the part of that
+    // bitmap under the layer matters, and it is the layer so faded, worked out in place.
+    if (FreeImage_GetBPP(placed.layer.get()) != 32) return draw::PlacedBitmap{};
+    for (int row = 0; row < layerHeight; ++row) {
+        BYTE* p = FreeImage_GetScanLine(placed.layer.get(), row);
+        for (BYTE* end = p + std::size_t{4} * static_cast<unsigned>(layerWidth); p != end; ++p)
+            *p = static_cast<BYTE>((*p * 255) >> 8);
+    }
+    return draw::PlacedBitmap{std::move(placed.layer), static_cast<int>(placed.at.x),
+                              static_cast<int>(placed.at.y)};
+}
+
 Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width,
                       int height) {
     if (!img) return img;
@@ -102,42 +127,32 @@ Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placeme
     if (static_cast<unsigned>(width) != FreeImage_GetWidth(img.get()) ||
         static_cast<unsigned>(height) != FreeImage_GetHeight(img.get()))
         return nullptr;
-    const PlacedLayer placed = placeLayer(std::move(layer), s, p, width, height);
-    if (!placed.layer) return img;
-    // A layer at a negative position or reaching outside the image is not pasted, so the
-    // full-size layer would stay transparent and the image unchanged.
-    const int layerWidth = static_cast<int>(FreeImage_GetWidth(placed.layer.get()));
-    const int layerHeight = static_cast<int>(FreeImage_GetHeight(placed.layer.get()));
-    if (placed.at.x < 0 || placed.at.y < 0 || placed.at.x + layerWidth > width ||
-        placed.at.y + layerHeight > height)
-        return img;
-    // The layer reaches the blend through a paste at alpha 255 into a transparent bitmap, which
-    // FreeImage carries out as a blend with weight 255/256: every value, alpha included, comes
-    // out slightly lower (255 becomes 254). Only the part of that bitmap under the layer is made.
-    const Bitmap pasted = adoptBitmap(FreeImage_AllocateT(FIT_BITMAP, layerWidth, layerHeight, 32));
-    if (!pasted) return nullptr;
-    FreeImage_Paste(pasted.get(), placed.layer.get(), 0, 0, 255);
-    const int x = static_cast<int>(placed.at.x), y = static_cast<int>(placed.at.y);
-    if (!draw::compositeAt(img.get(), pasted.get(), x, y)) return nullptr;
+    const draw::PlacedBitmap piece = watermarkPiece(std::move(layer), s, p, width, height);
+    if (!piece.layer) return img;
+    if (!draw::compositeAt(img.get(), piece.layer.get(), piece.x, piece.y)) return nullptr;
     return img;
+}
+
+WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run) {
+    WatermarkLayer made;
+    if (s.doWatermark == 1) {
+        const std::string text = expandWatermarkText(s.wmText, NamingContext{run, localTimeNow()});
+        made.layer = makeTextLayer(s, run.watermarkFont.get(), text);
+        made.placement = textPlacement(s);
+    } else if (s.doWatermark == 2) {
+        if (run.watermarkPicture) made.layer = run.watermarkPicture->layer();
+        made.placement = imagePlacement(s);
+    }
+    return made;
 }
 
 Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, int height) {
     if (s.doWatermark == 0) return img;
     img = toTwentyFourBits(std::move(img));
     if (!img) return img;
-    Bitmap layer;
-    Placement placement;
-    if (s.doWatermark == 1) {
-        const std::string text = expandWatermarkText(s.wmText, NamingContext{run, localTimeNow()});
-        layer = makeTextLayer(s, run.watermarkFont.get(), text);
-        placement = textPlacement(s);
-    } else if (s.doWatermark == 2) {
-        if (run.watermarkPicture) layer = run.watermarkPicture->layer();
-        placement = imagePlacement(s);
-    }
-    if (!layer) return img;
-    return placeWatermark(std::move(img), std::move(layer), s, placement, width, height);
+    WatermarkLayer made = makeWatermarkLayer(s, run);
+    if (!made.layer) return img;
+    return placeWatermark(std::move(img), std::move(made.layer), s, made.placement, width, height);
 }
 
 } // namespace quorlin

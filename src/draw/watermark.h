@@ -7,6 +7,7 @@
 // image without watermark; a failed blend yields a null bitmap.
 #pragma once
 
+#include "draw/drawing.h"
 #include "engine/bitmap.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
@@ -46,11 +47,24 @@ struct PlacedLayer {
 };
 PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int width, int height);
 
+// The layer placeWatermark blends into an image of the given size and where it goes; a null
+// layer when nothing is drawn.
+draw::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placement& p, int width, int height);
+
 // Places a 32-bit layer on the 24-bit image of the given size and blends it in.
 Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width, int height);
 
-// The step. The text kind draws with run.watermarkFont and expands its placeholders with the
-// values of the file being converted; the picture kind stamps run.watermarkPicture.
+// The layer of the kind "Do Watermark" chooses, before it is placed, and its placement; a null
+// layer when there is none. The text kind draws with run.watermarkFont and expands its
+// placeholders with the values of the file being converted; the picture kind stamps
+// run.watermarkPicture.
+struct WatermarkLayer {
+    Bitmap layer;
+    Placement placement;
+};
+WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run);
+
+// The step.
 Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, int height);
 
 } // namespace quorlin

@@ -28,6 +28,8 @@ bool eightBitIsGrey(std::string_view extension) {
 
 } // namespace
 
+bool convertsToGrey(int bpp, std::string_view extension) { return bpp == 8 && eightBitIsGrey(extension); }
+
 int chooseAutomaticDepth(std::string_view extension, int sourceBpp) {
     std::string_view list = allowedBpp(extension);
     int last = 0;
@@ -60,7 +62,7 @@ Bitmap convertColourDepth(Bitmap image, int bpp, std::string_view extension) {
                                         : FreeImage_ConvertTo16Bits565(dib));
     }
     case 8:
-        if (eightBitIsGrey(extension)) return adoptBitmap(FreeImage_ConvertTo8Bits(dib));
+        if (convertsToGrey(bpp, extension)) return adoptBitmap(FreeImage_ConvertTo8Bits(dib));
         if (FreeImage_GetBPP(dib) != 24) {
             image = adoptBitmap(FreeImage_ConvertTo24Bits(dib));
             if (!image) return image;

@@ -13,6 +13,10 @@ namespace quorlin {
 // (largest) allowed depth.
 int chooseAutomaticDepth(std::string_view extension, int sourceBpp);
 
+// Converting to bpp bits per pixel for this extension gives 8-bit grey through FreeImage's
+// conversion to 8 bits, which goes pixel by pixel.
+bool convertsToGrey(int bpp, std::string_view extension);
+
 // Converts to bpp bits per pixel; a bitmap already at that depth is returned as it is.
 Bitmap convertColourDepth(Bitmap image, int bpp, std::string_view extension);
 

@@ -17,6 +17,9 @@ struct DrawingSteps {
     // The frame and watermark steps of the pipeline; width and height are the image's size.
     Bitmap (*frame)(Bitmap img, const Settings& s, int width, int height);
     Bitmap (*watermark)(Bitmap img, const Settings& s, const RunState& run, int width, int height);
+    // Both steps and the output depth at once, for an 8-bit image whose output depth makes it
+    // 8-bit grey: the same pixels, with only the areas drawn on brought to 24 bits.
+    Bitmap (*drawOnGrey)(Bitmap img, const Settings& s, const RunState& run, int width, int height);
     // What the run draws with, made once before the first file; null when it cannot be made.
     std::shared_ptr<const WatermarkFont> (*font)(const Settings& s);
     std::shared_ptr<const WatermarkPicture> (*picture)(const Settings& s);

@@ -24,10 +24,20 @@ bool sameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// An 8-bit image drawn on and then turned to 8-bit grey by the output depth: the whole image would
+// go to 24 bits and back for a few bands and a box.
+bool drawsOnGrey(FIBITMAP* image, const Settings& s, const RunState& run) {
+    return image != nullptr && (s.doFrame != 0 || s.doWatermark != 0) &&
+           FreeImage_GetImageType(image) == FIT_BITMAP && FreeImage_GetBPP(image) == 8 &&
+           convertsToGrey(run.bpp, run.conversionType);
+}
+
 // The frame and the watermark come from the drawing layer. Without it a step that is on only
 // brings the image to 24 bits, as it does before it draws.
 Bitmap drawOnColours(Bitmap image, const Settings& s, const RunState& run) {
     if (run.drawing != nullptr) {
+        if (drawsOnGrey(image.get(), s, run))
+            return run.drawing->drawOnGrey(std::move(image), s, run, run.outputWidth, run.outputHeight);
         image = run.drawing->frame(std::move(image), s, run.outputWidth, run.outputHeight);
         return run.drawing->watermark(std::move(image), s, run, run.outputWidth, run.outputHeight);
     }

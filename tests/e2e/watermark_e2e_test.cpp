@@ -88,24 +88,26 @@ TEST_F(DrawingRunTest, UnknownFontStopsTheRun) {
     EXPECT_FALSE(fs::exists(dir / "out" / "in.jpg"));
 }
 
-TEST_F(DrawingRunTest, OnlyRunsThatDrawStartTheToolkit) {
+TEST_F(DrawingRunTest, OnlyWatermarkRunsStartTheApplicationObject) {
     // The dynamic loader names every library it loads; the offscreen platform plugin comes only
-    // with Qt's application object.
+    // with Qt's application object, which fonts need and frames, painted on images, do not.
     Options trace;
     trace.env = {"LD_DEBUG=libs"};
     const struct {
         std::vector<std::string> extra;
-        bool draws;
+        bool startsApplication;
     } cases[] = {
         {{}, false},
-        {{"--fr-solid-left=0", "--fr-solid-opacity=10"}, true},
+        {{"--fr-solid-left=0", "--fr-solid-opacity=10"}, false},
+        {{"--fr-solid-left=20", "--fr-solid-left-color=FF0000"}, false},
         {{"--wm-text=Hi"}, true},
+        {{"--fr-solid-left=20", "--wm-text=Hi"}, true},
         {{"--wm-image=" + (dir / "in.tga").string()}, true},
     };
     for (const auto& c : cases) {
         const Result r = runQuorlin(args(c.extra), trace);
         EXPECT_EQ(r.status, 0) << testing::PrintToString(c.extra);
-        EXPECT_EQ(r.err.find("libqoffscreen") != std::string::npos, c.draws)
+        EXPECT_EQ(r.err.find("libqoffscreen") != std::string::npos, c.startsApplication)
             << testing::PrintToString(c.extra);
     }
 }

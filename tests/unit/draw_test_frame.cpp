@@ -175,6 +175,44 @@ TEST(Frame, StripsGiveThePixelsOfTheWholeDrawing) {
     }
 }
 
+TEST(Frame, LayersKeptForTheNextFileFollowEverySetting) {
+    // One after another on this thread, each a change of one thing the drawing depends on, so a
+    // layer kept from the file before would show.
+    const struct Case {
+        const char* name;
+        void (*change)(Settings&);
+        int width, height;
+    } cases[] = {
+        {"first", [](Settings&) {}, 90, 60},
+        {"same again", [](Settings&) {}, 90, 60},
+        {"top colour", [](Settings& s) { s.solidTopColor = "00FFFF"; }, 90, 60},
+        {"right colour", [](Settings& s) { s.solidRightColor = "00FFFF"; }, 90, 60},
+        {"bottom colour", [](Settings& s) { s.solidBottomColor = "00FFFF"; }, 90, 60},
+        {"left colour", [](Settings& s) { s.solidLeftColor = "00FFFF"; }, 90, 60},
+        {"left width", [](Settings& s) { s.solidLeft = 9; }, 90, 60},
+        {"right width", [](Settings& s) { s.solidRight = 9; }, 90, 60},
+        {"top width", [](Settings& s) { s.solidTop = 9; }, 90, 60},
+        {"bottom width", [](Settings& s) { s.solidBottom = 9; }, 90, 60},
+        {"opacity", [](Settings& s) { s.solidOpacity = 100; }, 90, 60},
+        {"width", [](Settings&) {}, 91, 60},
+        {"height", [](Settings&) {}, 91, 61},
+        {"bands over a whole large image, not kept", [](Settings& s) { s.solidLeft = s.solidRight = 1500; },
+         2100, 2100},
+        {"the same again", [](Settings& s) { s.solidLeft = s.solidRight = 1500; }, 2100, 2100},
+        {"back to the first", [](Settings&) {}, 90, 60},
+    };
+    for (const Case& c : cases) {
+        Settings s = frameSettings(5, 6, 7, 8);
+        c.change(s);
+        const Bitmap image = quadrants(c.width, c.height, 24);
+        const Bitmap layer = draw::toBitmap(frameLayer(s, c.width, c.height, QRect(0, 0, c.width, c.height)));
+        const Bitmap whole(FreeImage_Composite(layer.get(), FALSE, nullptr, image.get()));
+        const Bitmap strips = frame(copyOf(image.get()), s, c.width, c.height);
+        ASSERT_TRUE(whole && strips) << c.name;
+        EXPECT_TRUE(samePixels(strips.get(), whole.get())) << c.name;
+    }
+}
+
 TEST(Frame, DirectHandOverEqualsThePngRoundTrip) {
     // Partly transparent pixels of every kind: antialiased diagonals at a low opacity.
     const QImage canvas = frameLayer(frameSettings(13, 7, 21, 9, 90), 80, 50, QRect(0, 0, 80, 50));
