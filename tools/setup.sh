@@ -5,7 +5,7 @@
 # Run as root on Debian 12. Extra package names may be given as arguments.
 set -euo pipefail
 
-packages=(cmake g++ make libfreeimage-dev qt6-base-dev libfontconfig-dev fonts-liberation
+packages=(cmake g++ make pkg-config libfreeimage-dev libwebp-dev qt6-base-dev libfontconfig-dev fonts-liberation
           fonts-dejavu-core libarchive-dev libgtest-dev groff-base man-db appstream desktop-file-utils
           xvfb xauth openbox xdotool python3
           python3-pil imagemagick openimageio-tools libjxr-tools "$@")

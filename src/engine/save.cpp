@@ -1,5 +1,7 @@
 #include "engine/save.h"
 
+#include "engine/webp_writer.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -184,7 +186,9 @@ PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& o
     if (buffer) std::setvbuf(stream, buffer.get(), _IOFBF, kStreamBufferBytes);
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
     errno = 0;
-    bool ok = FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(fif), dib, &io, stream, flags) != FALSE;
+    bool ok = fif == FIF_WEBP ? writeWebp(dib, stream, flags)
+                              : FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(fif), dib, &io, stream,
+                                                       flags) != FALSE;
     ok = ok && std::fflush(stream) == 0 && !std::ferror(stream);
     ok = ok && ::fchmod(fd, creationMode()) == 0;
     if (!ok) out.error_ = errno;
