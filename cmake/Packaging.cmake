@@ -22,10 +22,11 @@ set(CPACK_PACKAGE_NAME quorlin)
 set(CPACK_PACKAGE_VENDOR Velmoran)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${QUORLIN_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch converter from Targa images to JPEG")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch converter from Targa images to JPEG, PNG, TIFF, WebP and more")
 set(CPACK_PACKAGE_DESCRIPTION
   "Velmoran Tarvelin reads Truevision Targa images and writes them as JPEG files,
-one file, a list of files or a whole folder tree at a time. On the way it can
+or as PNG, TIFF, WebP, GIF, BMP, JPEG 2000, OpenEXR and other formats, one
+file, a list of files or a whole folder tree at a time. On the way it can
 rotate, resize and flip the images, adjust brightness, contrast and gamma,
 invert them, turn them grey or black and white, paint frames and stamp text or
 picture watermarks. Output names come from a mask with placeholders.")
