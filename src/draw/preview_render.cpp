@@ -2,6 +2,7 @@
 
 #include "draw/drawing_layer.h"
 #include "engine/pipeline.h"
+#include "engine/save.h"
 #include "engine/targa.h"
 #include "settings/formats.h"
 
@@ -16,11 +17,24 @@ struct MemoryCloser {
 };
 using Memory = std::unique_ptr<FIMEMORY, MemoryCloser>;
 
+// FreeImage's memory stream as a FreeImageIO, so that the size comes from the encoder a run saves
+// with (the program's own for JPEG XR).
+unsigned readMemory(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return FreeImage_ReadMemory(buffer, size, count, static_cast<FIMEMORY*>(handle));
+}
+unsigned writeMemory(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return FreeImage_WriteMemory(buffer, size, count, static_cast<FIMEMORY*>(handle));
+}
+int seekMemory(fi_handle handle, long offset, int origin) {
+    return FreeImage_SeekMemory(static_cast<FIMEMORY*>(handle), offset, origin) ? 0 : -1;
+}
+long tellMemory(fi_handle handle) { return FreeImage_TellMemory(static_cast<FIMEMORY*>(handle)); }
+
 std::int64_t encodedSize(FIBITMAP* dib, int fif, int flags) {
     if (dib == nullptr || fif < 0) return -1;
     Memory mem(FreeImage_OpenMemory(nullptr, 0));
-    if (!mem || !FreeImage_SaveToMemory(static_cast<FREE_IMAGE_FORMAT>(fif), dib, mem.get(), flags))
-        return -1;
+    FreeImageIO io{readMemory, writeMemory, seekMemory, tellMemory};
+    if (!mem || !encodeToHandle(dib, fif, &io, mem.get(), flags)) return -1;
     BYTE* data = nullptr;
     DWORD size = 0;
     if (!FreeImage_AcquireMemory(mem.get(), &data, &size)) return -1;

@@ -1,5 +1,6 @@
 #include "engine/save.h"
 
+#include "engine/jxr_writer.h"
 #include "engine/webp_writer.h"
 
 #include <array>
@@ -96,6 +97,13 @@ int seekProc(fi_handle handle, long offset, int origin) {
 }
 long tellProc(fi_handle handle) { return std::ftell(static_cast<FILE*>(handle)); }
 
+// The formats the program writes with a writer of its own instead of FreeImage's.
+struct OwnWriter {
+    FREE_IMAGE_FORMAT fif;
+    bool (*write)(FIBITMAP*, FreeImageIO*, fi_handle, int);
+};
+constexpr OwnWriter kOwnWriters[] = {{FIF_JXR, writeJxr}, {FIF_WEBP, writeWebp}};
+
 mode_t creationMode() {
     // Read once: umask can only be read by setting it.
     static const mode_t mode = [] {
@@ -186,9 +194,7 @@ PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& o
     if (buffer) std::setvbuf(stream, buffer.get(), _IOFBF, kStreamBufferBytes);
     FreeImageIO io{readProc, writeProc, seekProc, tellProc};
     errno = 0;
-    bool ok = fif == FIF_WEBP ? writeWebp(dib, stream, flags)
-                              : FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(fif), dib, &io, stream,
-                                                       flags) != FALSE;
+    bool ok = encodeToHandle(dib, fif, &io, stream, flags);
     ok = ok && std::fflush(stream) == 0 && !std::ferror(stream);
     ok = ok && ::fchmod(fd, creationMode()) == 0;
     if (!ok) out.error_ = errno;
@@ -196,6 +202,12 @@ PendingOutput PendingOutput::encode(FIBITMAP* dib, int fif, const std::string& o
     if (ok && !closed) out.error_ = errno;
     if (!ok || !closed) out.discard();
     return out;
+}
+
+bool encodeToHandle(FIBITMAP* dib, int fif, FreeImageIO* io, fi_handle handle, int flags) {
+    for (const OwnWriter& own : kOwnWriters)
+        if (own.fif == fif) return own.write(dib, io, handle, flags);
+    return FreeImage_SaveToHandle(static_cast<FREE_IMAGE_FORMAT>(fif), dib, io, handle, flags) != FALSE;
 }
 
 bool saveAtomically(FIBITMAP* dib, int fif, const std::string& path, int flags) {

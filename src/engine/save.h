@@ -41,6 +41,11 @@ private:
     int error_ = 0;
 };
 
+// Encodes dib in the format fif through io and handle: with FreeImage's writer, or with the
+// program's own for a format FreeImage cannot write (JPEG XR). False when the encoder refused the
+// bitmap or io failed.
+bool encodeToHandle(FIBITMAP* dib, int fif, FreeImageIO* io, fi_handle handle, int flags);
+
 // Encodes and commits in one go: false when the bitmap is null or the encoder, the file system
 // or the rename failed.
 bool saveAtomically(FIBITMAP* dib, int fif, const std::string& path, int flags);

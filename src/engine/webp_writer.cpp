@@ -11,8 +11,17 @@ namespace {
 
 constexpr int kQualityBits = 0x7F;
 
-int writeToStream(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
-    return std::fwrite(data, 1, size, static_cast<std::FILE*>(picture->custom_ptr)) == size ? 1 : 0;
+struct Output {
+    FreeImageIO* io;
+    fi_handle handle;
+};
+
+int writeToOutput(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
+    if (size == 0) return 1;
+    if (size > UINT_MAX) return 0;
+    const auto* out = static_cast<const Output*>(picture->custom_ptr);
+    const auto n = static_cast<unsigned>(size);
+    return out->io->write_proc(const_cast<std::uint8_t*>(data), 1, n, out->handle) == n ? 1 : 0;
 }
 
 // Frees the picture's buffers whatever way the encoding ends.
@@ -32,8 +41,10 @@ private:
 
 } // namespace
 
-bool writeWebp(FIBITMAP* dib, std::FILE* stream, int flags) {
-    if (dib == nullptr || stream == nullptr || FreeImage_GetImageType(dib) != FIT_BITMAP) return false;
+bool writeWebp(FIBITMAP* dib, FreeImageIO* io, fi_handle handle, int flags) {
+    if (dib == nullptr || io == nullptr || io->write_proc == nullptr ||
+        FreeImage_GetImageType(dib) != FIT_BITMAP)
+        return false;
     const unsigned bpp = FreeImage_GetBPP(dib);
     const unsigned width = FreeImage_GetWidth(dib), height = FreeImage_GetHeight(dib);
     const unsigned pitch = FreeImage_GetPitch(dib);
@@ -68,8 +79,9 @@ bool writeWebp(FIBITMAP* dib, std::FILE* stream, int flags) {
         bpp == 32 ? WebPPictureImportRGBA(p, top, stride) : WebPPictureImportRGB(p, top, stride);
 #endif
     if (imported == 0) return false;
-    p->writer = writeToStream;
-    p->custom_ptr = stream;
+    Output out{io, handle};
+    p->writer = writeToOutput;
+    p->custom_ptr = &out;
     return WebPEncode(&config, p) != 0;
 }
 

@@ -6,13 +6,11 @@
 
 #include <FreeImage.h>
 
-#include <cstdio>
-
 namespace quorlin {
 
-// Encodes a 24- or 32-bit bitmap into stream: lossless when flags holds WEBP_LOSSLESS, else lossy
-// at the quality in the flags' low seven bits (libwebp's 75 when they are 0). False for another
-// kind of bitmap or when the encoder or the stream failed.
-bool writeWebp(FIBITMAP* dib, std::FILE* stream, int flags);
+// Encodes a 24- or 32-bit bitmap through io into handle, as FreeImage's writers do: lossless when flags holds
+// WEBP_LOSSLESS, else lossy at the quality in the flags' low seven bits (libwebp's 75 when they are 0). False
+// for another kind of bitmap or when the encoder or the output failed.
+bool writeWebp(FIBITMAP* dib, FreeImageIO* io, fi_handle handle, int flags);
 
 } // namespace quorlin

@@ -41,11 +41,9 @@ constexpr std::array<OutputFormat, 20> kOutputFormats{{
 }};
 
 // Every row of the table, jpg (the default) first, then in the table's order.
-// JPEG XR is left out: the JPEG XR writer of the FreeImage this program is built with fails on
-// every bitmap.
-constexpr std::array<std::string_view, 19> kOutputList{"jpg", "bmp",  "exr",  "gif",  "hdr", "ico", "j2k",
-                                                       "jng", "jp2",  "pbm",  "pfm",  "pgm", "png", "ppm",
-                                                       "tga", "tiff", "wbmp", "webp", "xpm"};
+constexpr std::array<std::string_view, 20> kOutputList{"jpg", "bmp", "exr",  "gif",  "hdr",  "ico", "j2k",
+                                                       "jng", "jp2", "jxr",  "pbm",  "pfm",  "pgm", "png",
+                                                       "ppm", "tga", "tiff", "wbmp", "webp", "xpm"};
 
 // The largest pictures the formats hold (the encoder refuses larger ones), with the words that
 // say why a picture was not written.

@@ -27,7 +27,7 @@ struct OutputFormat {
 // All twenty writable formats, keyed by extension.
 std::span<const OutputFormat> outputFormatTable();
 const OutputFormat* findOutputFormat(std::string_view extension);
-// The formats this build offers: exactly "jpg".
+// The formats this build offers: every row of the table, "jpg" first.
 std::span<const std::string_view> outputFormatList();
 
 bool isValidConversionType(std::string_view extension); // exact membership in the list

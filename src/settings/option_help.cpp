@@ -21,7 +21,8 @@ constexpr OptionHelp kHelp[] = {
      "the input folder."},
     {"--CONVERSION", "STR",
      "The output format, named by its extension in lower case and compared exactly: jpg (the default), "
-     "bmp, exr, gif, hdr, ico, j2k, jng, jp2, pbm, pfm, pgm, png, ppm, tga, tiff, wbmp, webp or xpm. "
+     "bmp, exr, gif, hdr, ico, j2k, jng, jp2, jxr, pbm, pfm, pgm, png, ppm, tga, tiff, wbmp, webp or "
+     "xpm. "
      "Any other value is refused. Each format is written at its BPP setting, or at a depth chosen from "
      "the image, and with its own settings below."},
     {"--PROFILE", "FILE",
@@ -183,7 +184,8 @@ constexpr OptionHelp kHelp[] = {
      "Quality of the JPEG stream of a JNG file, 1 to 100 (default 75); other values are refused when the run "
      "starts."},
     {"--JXR-QUALITY", "",
-     "JPEG XR quality, 1 to 100 (default 100, lossless); other values are refused when the run starts."},
+     "JPEG XR quality, 1 to 100 (default 100, lossless; each step down quantizes more); other values "
+     "are refused when the run starts."},
     {"--WEBP-QUALITY", "",
      "Quality of lossy WebP files, 1 to 100 (default 90); other values are refused when the run starts."},
     {"--WEBP-LOSSLESS", "", "Writes lossless WebP files (the default)."},

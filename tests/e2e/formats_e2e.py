@@ -44,7 +44,7 @@ FORMATS = [
     ("jng",  "close",   "magick", "close"),
     ("jp2",  "close",   "pillow", "close"),
     ("jpg",  "close",   "pillow", ""),
-    # ("jxr",  "exact",   "jxr",    ""),
+    ("jxr",  "exact",   "jxr",    "exact"),
     ("pbm",  "bilevel", "pillow", ""),
     ("pfm",  "close",   "magick", ""),
     ("pgm",  "grey",    "pillow", ""),

@@ -56,7 +56,7 @@ TEST_F(WindowTest, LayoutTableAtEverySize) {
 TEST_F(WindowTest, WindowShowsTitleFormatAndReadyStatus) {
     MainWindow& w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Velmoran Tarvelin 2.7"));
-    ASSERT_EQ(w.formatBox()->count(), 19);
+    ASSERT_EQ(w.formatBox()->count(), 20);
     EXPECT_EQ(w.formatBox()->currentText(), QStringLiteral("JPG (JPEG File Format)"));
     EXPECT_EQ(w.formatBox()->currentData().toInt(), 0);
     EXPECT_EQ(w.statusText(), QStringLiteral("Ready"));

@@ -101,12 +101,23 @@ TEST(PreviewRender, EncodedSizeFollowsQualityAndTheStepsRunInOrder) {
     Settings s;
     resetToDefaults(s, false);
     const Bitmap sample = draw::previewSample();
-    s.jpgQuality = 100;
-    const PreviewResult high = draw::renderPreview(sample.get(), s, windowSettingChecks());
-    s.jpgQuality = 5;
-    const PreviewResult low = draw::renderPreview(sample.get(), s, windowSettingChecks());
-    ASSERT_GT(low.encodedBytes, 0);
-    EXPECT_LT(low.encodedBytes, high.encodedBytes);
+    // JPEG XR's size comes from the program's own writer, the others' from FreeImage's.
+    const struct {
+        const char* format;
+        std::int32_t Settings::*quality;
+    } formats[] = {{"jpg", &Settings::jpgQuality}, {"jxr", &Settings::jxrQuality}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.format);
+        s.outputFormat = f.format;
+        s.*f.quality = 100;
+        const PreviewResult high = draw::renderPreview(sample.get(), s, windowSettingChecks());
+        s.*f.quality = 5;
+        const PreviewResult low = draw::renderPreview(sample.get(), s, windowSettingChecks());
+        EXPECT_EQ(low.conversionType, f.format);
+        ASSERT_GT(low.encodedBytes, 0);
+        EXPECT_LT(low.encodedBytes, high.encodedBytes);
+    }
+    s.outputFormat = "jpg";
 
     // Turned a quarter and halved: 240 x 320 becomes 120 x 160.
     s.doRotation = 1;

@@ -152,8 +152,8 @@ TEST_F(PrefsTable, RowsWithAnOptionShowTheFirstSentenceOfItsHelpAsTooltip) {
     EXPECT_GT(explained, 60);
     EXPECT_EQ(d.control("Output", "Format")->toolTip(),
               "The output format, named by its extension in lower case and compared exactly: jpg (the "
-              "default), bmp, exr, gif, hdr, ico, j2k, jng, jp2, pbm, pfm, pgm, png, ppm, tga, tiff, wbmp, "
-              "webp or xpm.");
+              "default), bmp, exr, gif, hdr, ico, j2k, jng, jp2, jxr, pbm, pfm, pgm, png, ppm, tga, tiff, "
+              "wbmp, webp or xpm.");
     EXPECT_EQ(d.control("Output", "JPG BPP")->toolTip(),
               "Bits per pixel of JPG output: 0 (chosen from the image) or one of 8, 24.");
 }

@@ -58,13 +58,20 @@ TEST(WebpWriter, LosslessGivesBackEveryPixelAndLossyFollowsTheQuality) {
 
 TEST(WebpWriter, RefusesWhatItCannotWrite) {
     test::TempFolder dir;
-    std::FILE* stream = std::tmpfile();
-    ASSERT_NE(stream, nullptr);
-    EXPECT_FALSE(writeWebp(test::quadrants(8, 8, 8).get(), stream, 0));
-    EXPECT_FALSE(writeWebp(nullptr, stream, 0));
+    // Nothing is written for what is refused.
+    FreeImageIO io{};
+    io.write_proc = [](void*, unsigned, unsigned, fi_handle) -> unsigned {
+        ADD_FAILURE() << "written";
+        return 0;
+    };
+    EXPECT_FALSE(writeWebp(test::quadrants(8, 8, 8).get(), &io, nullptr, 0));
+    EXPECT_FALSE(writeWebp(nullptr, &io, nullptr, 0));
     const Bitmap floats = adoptBitmap(FreeImage_AllocateT(FIT_RGBF, 4, 4));
-    EXPECT_FALSE(writeWebp(floats.get(), stream, 0));
-    std::fclose(stream);
+    EXPECT_FALSE(writeWebp(floats.get(), &io, nullptr, 0));
+    EXPECT_FALSE(writeWebp(test::quadrants(8, 8, 24).get(), nullptr, nullptr, 0));
+    // An output that takes nothing fails the file.
+    io.write_proc = [](void*, unsigned, unsigned, fi_handle) -> unsigned { return 0; };
+    EXPECT_FALSE(writeWebp(test::quadrants(8, 8, 24).get(), &io, nullptr, WEBP_LOSSLESS));
     // A refused bitmap leaves no file behind.
     EXPECT_FALSE(
         saveAtomically(test::quadrants(8, 8, 8).get(), FIF_WEBP, (dir.path() / "x.webp").string(), 0));

@@ -63,13 +63,17 @@ TEST(OutputFormats, RowLookups) {
     }
 }
 
-// Every row of the table but JPEG XR (its writer fails), jpg first; compared exactly.
-TEST(OutputFormats, EveryWritableRowIsAValidConversionTypeJpgFirst) {
+// Every row of the table, jpg first, then in the table's order; compared exactly.
+TEST(OutputFormats, EveryRowIsAValidConversionTypeJpgFirst) {
     const auto list = outputFormatList();
+    ASSERT_EQ(list.size(), outputFormatTable().size());
     EXPECT_EQ(list.front(), "jpg");
-    EXPECT_EQ(list.size(), outputFormatTable().size() - 1);
-    for (const OutputFormat& f : outputFormatTable())
-        EXPECT_EQ(isValidConversionType(f.extension), f.extension != "jxr") << f.extension;
+    std::vector<std::string_view> rest;
+    for (const OutputFormat& f : outputFormatTable()) {
+        EXPECT_TRUE(isValidConversionType(f.extension)) << f.extension;
+        if (f.extension != "jpg") rest.push_back(f.extension);
+    }
+    EXPECT_TRUE(std::ranges::equal(list.subspan(1), rest));
     for (std::string_view ext : {"PNG", "JPG", "Jpg", "jpeg", "tif", "jpg ", "", "dds", "psd"})
         EXPECT_FALSE(isValidConversionType(ext)) << ext;
 }
