@@ -33,6 +33,7 @@ constexpr RunOption kRunOptions[] = {
     {"", "--DRY-RUN", RunAction::DryRun, RunValue::None},
     {"", "--REPORT", RunAction::Report, RunValue::Long},
     {"", "--ON-EXIST", RunAction::OnExist, RunValue::Long, kOnExistWords},
+    {"", "--SHARD", RunAction::Shard, RunValue::Long},
 };
 
 constexpr FirstSwitch kFirstSwitches[] = {
@@ -236,6 +237,27 @@ std::optional<ConsoleOutcome> answerFirstSwitch(std::span<const std::string> par
     return std::nullopt;
 }
 
+// "K/N" with 1 <= K <= N, both plain decimal numbers (no sign, no blanks, at most 1 000 000).
+bool parseShard(std::string_view value, int& index, int& count) {
+    const std::size_t slash = value.find('/');
+    if (slash == std::string_view::npos) return false;
+    auto number = [](std::string_view digits) {
+        if (digits.empty() || digits.size() > 7) return -1;
+        int n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return -1;
+            n = n * 10 + (c - '0');
+        }
+        return n <= 1'000'000 ? n : -1;
+    };
+    const int k = number(value.substr(0, slash));
+    const int n = number(value.substr(slash + 1));
+    if (k < 1 || n < 1 || k > n) return false;
+    index = k - 1;
+    count = n;
+    return true;
+}
+
 // The value of a run option at params[k]: after "=" for the long form, or the next parameter for
 // the short form (k then moves past it). Empty, with the error set, when the value is missing.
 std::string runOptionValue(const RunOption& option, std::span<const std::string> params, std::size_t& k,
@@ -278,6 +300,9 @@ void applyRunOption(const RunOption& option, const std::string& value, ConsoleCo
         break;
     case RunAction::DryRun: ctx.run.dryRun = true; break;
     case RunAction::Report: ctx.run.reportPath = value; break;
+    case RunAction::Shard:
+        if (!parseShard(value, ctx.run.shardIndex, ctx.run.shardCount)) line.error = "Invalid shard value";
+        break;
     case RunAction::OnExist: {
         const std::string word = toUpper(trimBlanks(value));
         const auto found = std::find(option.words.begin(), option.words.end(), word);

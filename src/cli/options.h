@@ -47,7 +47,8 @@ enum class RunAction {
     Jobs,
     DryRun,
     Report,
-    OnExist
+    OnExist,
+    Shard
 };
 
 // How a run option takes its value.

@@ -219,6 +219,15 @@ private:
                   scan.plan[group.front()].output);
         if (job.onExist == OnExist::Fail && !scan.shared.empty()) return error("Output name collision");
         if (!run_.dryRun) return std::nullopt;
+        if (run_.shardCount > 1) {
+            // A shard shows its own files under the names the whole batch gives them.
+            const auto entries = job.inputs.entries();
+            for (const ShardSlot& slot : planShard(job))
+                print(
+                    entries[slot.position].path + "\t" + slot.output + "\t" +
+                    (!slot.output.empty() && ::access(slot.output.c_str(), F_OK) == 0 ? "overwrite" : "new"));
+            return kExitOk;
+        }
         for (std::size_t i = 0; i < scan.plan.size(); ++i)
             print(scan.plan[i].input + "\t" + scan.plan[i].output + "\t" +
                   (scan.taken[i] ? "overwrite" : "new"));
@@ -245,7 +254,12 @@ private:
         worker.join();
     }
 
-    int convert(std::int32_t listed) {
+    int convert(std::int32_t wholeBatch) {
+        // A shard converts every N-th file from its K-th on.
+        const std::int32_t listed =
+            run_.shardIndex >= wholeBatch
+                ? 0
+                : (wholeBatch - run_.shardIndex + run_.shardCount - 1) / run_.shardCount;
         LineSink debugSink;
         if (debugMode_) debugSink = [this](std::string_view line) { print(line); };
         std::vector<FileReport> report;
@@ -261,7 +275,7 @@ private:
         info(text("General", "Converting"));
         runConversion(job, listed);
         const std::int32_t converted = progress_.resultCount();
-        if (converted > 0) {
+        if (converted > 0 || listed == 0) {
             info(text("Msg", "Conversion complete"));
             info(fillMessage(text("Msg", "Files converted"), std::to_string(converted),
                              std::to_string(listed)));

@@ -546,7 +546,7 @@ FileProblem refusalProblem(std::string_view refusal, const FileBytes& bytes) {
 
 // The image when the first and last bytes decide the file (null when they refuse it or the file
 // shrank while it was decoded); nothing when the whole file has to be read.
-std::optional<LoadedImage> loadFromEnds(int fd, std::size_t size) {
+std::optional<LoadedImage> loadFromEnds(int fd, std::size_t size, bool decodeIt) {
     StreamBuffers* buffers = streamBuffers();
     if (buffers == nullptr) return std::nullopt;
     if (readAt(fd, buffers->head, kHeadBytes, 0) != static_cast<ssize_t>(kHeadBytes) ||
@@ -558,6 +558,7 @@ std::optional<LoadedImage> loadFromEnds(int fd, std::size_t size) {
     // Padding is for RLE data, which is read whole.
     if (ends.missing() || check.padding != 0) return std::nullopt;
     if (!check.ok()) return LoadedImage{{}, refusalProblem(check.refusal, ends)};
+    if (!decodeIt) return LoadedImage{};
     ByteStream stream{head, tail, size, fd, buffers->window};
     return decode(stream);
 }
@@ -571,9 +572,9 @@ FileProblem openProblem(const std::filesystem::path& path, int openError) {
     return {Problem::Unreadable, {}, openError};
 }
 
-} // namespace
-
-LoadedImage loadInput(const std::filesystem::path& path) {
+// Every check of a load; the image is decoded only when asked for (otherwise an accepted file
+// gives an empty image with no problem).
+LoadedImage inspectInput(const std::filesystem::path& path, bool decodeIt) {
     struct stat st {};
     errno = 0;
     const FileDescriptor fd = openRegularFile(path, &st);
@@ -583,21 +584,28 @@ LoadedImage loadInput(const std::filesystem::path& path) {
     const auto size = static_cast<std::size_t>(st.st_size);
     if (size == 0) return {{}, {Problem::Empty, {}, 0}};
     if (size > kStreamAbove) {
-        if (std::optional<LoadedImage> loaded = loadFromEnds(fd.get(), size)) return std::move(*loaded);
+        if (std::optional<LoadedImage> loaded = loadFromEnds(fd.get(), size, decodeIt))
+            return std::move(*loaded);
     }
     InputFile file;
     errno = 0;
     if (!readInputFile(fd.get(), size, file)) return {{}, {Problem::Unreadable, {}, errno}};
     const TargaCheck check = checkTarga(file.view());
     if (!check.ok()) return {{}, refusalProblem(check.refusal, FileBytes(file.view()))};
-    if (check.padding == 0) return decode(file.view());
+    if (check.padding == 0) return decodeIt ? decode(file.view()) : LoadedImage{};
     InputFile padded;
     // The moved footer widens the range FreeImage takes a postage stamp from; check again.
     if (!withPadding(file.view(), check.padding, padded)) return {{}, {Problem::TooLarge, {}, ENOMEM}};
     if (const TargaCheck again = checkTarga(padded.view()); !again.ok())
         return {{}, refusalProblem(again.refusal, FileBytes(padded.view()))};
-    return decode(padded.view());
+    return decodeIt ? decode(padded.view()) : LoadedImage{};
 }
+
+} // namespace
+
+LoadedImage loadInput(const std::filesystem::path& path) { return inspectInput(path, true); }
+
+FileProblem checkInput(const std::filesystem::path& path) { return inspectInput(path, false).problem; }
 
 Bitmap loadInputImage(const std::filesystem::path& path) { return loadInput(path).image; }
 

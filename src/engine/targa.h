@@ -56,4 +56,8 @@ struct LoadedImage {
 };
 LoadedImage loadInput(const std::filesystem::path& path);
 
+// Every check loadInput makes, without decoding: Problem::None when the file would be handed to
+// FreeImage. Reads the file as the load does.
+FileProblem checkInput(const std::filesystem::path& path);
+
 } // namespace quorlin

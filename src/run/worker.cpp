@@ -1,9 +1,11 @@
 #include "run/worker.h"
 
 #include "engine/naming.h"
+#include "engine/targa.h"
 #include "persist/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -167,12 +170,17 @@ public:
     Batch(const ConversionJob& job, ProgressState& progress)
         : job_(job), s_(job.settings), progress_(progress), entries_(job.inputs.entries()),
           numbersMatter_(usesCounter(job.settings)),
-          budget_(job.memoryBudget != 0 ? job.memoryBudget : defaultBudget()) {
-        if (job.report != nullptr) job.report->assign(entries_.size(), FileReport{});
-    }
+          budget_(job.memoryBudget != 0 ? job.memoryBudget : defaultBudget()) {}
 
     void run() {
-        const int extra = std::min<int>(workerCount(job_.jobs), static_cast<int>(entries_.size())) - 1;
+        if (job_.run.shardCount > 1) {
+            shard_ = planShard(job_);
+            count_ = shard_.size();
+        } else {
+            count_ = entries_.size();
+        }
+        if (job_.report != nullptr) job_.report->assign(count_, FileReport{});
+        const int extra = std::min<int>(workerCount(job_.jobs), static_cast<int>(count_)) - 1;
         std::vector<std::jthread> helpers;
         for (int k = 0; k < extra; ++k)
             helpers.emplace_back([this] { workAtEdge(); });
@@ -202,15 +210,18 @@ private:
             Item item;
             {
                 std::lock_guard lock(mutex_);
-                if (!progress_.running() || nextStart_ >= entries_.size()) return;
+                if (!progress_.running() || nextStart_ >= count_) return;
                 item.index = nextStart_++;
                 item.state = job_.run;
                 // Counted as if every file before it in flight is converted; checked at commit.
+                // A shard takes the number the whole batch gives the file.
                 item.state.fileCounter =
-                    job_.run.fileCounter + static_cast<std::int32_t>(item.index - nextCommit_);
+                    shard_.empty()
+                        ? job_.run.fileCounter + static_cast<std::int32_t>(item.index - nextCommit_)
+                        : shard_[item.index].counter;
                 if (item.index != nextCommit_) item.state.randomNumber = drawRandomNumber();
             }
-            const InputEntry& entry = entries_[item.index];
+            const InputEntry& entry = entries_[shard_.empty() ? item.index : shard_[item.index].position];
             item.state.inputPath = entry.path;
             item.state.relativeSubfolder = entry.relativeSubfolder;
             progress_.setItem(static_cast<std::int32_t>(item.index + 1), entry.path);
@@ -256,6 +267,7 @@ private:
         std::string target;
         bool ok = false;
         bool skipped = false;
+        bool replaced = false; // converted; a later file of the batch writes the name
         std::string reason;
         FileProblem problem;
     };
@@ -270,7 +282,8 @@ private:
             job_.debug(outcome.skipped ? "Skipped, exists" : outcome.ok ? "OK" : "Not OK");
         }
         record(item.state, outcome);
-        if (outcome.ok && !outcome.skipped) applyFileTimestamp(s_, item.state.inputPath, outcome.target);
+        if (outcome.ok && !outcome.skipped && !outcome.replaced)
+            applyFileTimestamp(s_, item.state.inputPath, outcome.target);
         progress_.finishItem();
         if (job_.report != nullptr) report(item, outcome);
     }
@@ -279,7 +292,7 @@ private:
     void renumber(Item& item) {
         const RunState& run = job_.run;
         RunState& file = item.state;
-        if (!numbersMatter_ || item.prepared.result == FileResult::NotLoaded ||
+        if (!numbersMatter_ || !shard_.empty() || item.prepared.result == FileResult::NotLoaded ||
             file.fileCounter == run.fileCounter)
             return;
         file.fileCounter = run.fileCounter;
@@ -293,16 +306,29 @@ private:
         PreparedFile& prepared = item.prepared;
         const bool named = prepared.result != FileResult::NotLoaded;
         Outcome o{named ? item.state.outputPath : job_.run.outputPath,
-                  prepared.result == FileResult::Converted, false, std::string(reasonOf(prepared.result)),
+                  prepared.result == FileResult::Converted,
+                  false,
+                  false,
+                  std::string(reasonOf(prepared.result)),
                   prepared.problem};
         if (!o.ok) return o;
-        if (job_.onExist == OnExist::Skip && ::access(o.target.c_str(), F_OK) == 0) {
+        const ShardWrite planned = shard_.empty() ? ShardWrite::Write : shard_[item.index].write;
+        // The whole batch's name, renamed where the batch renames it.
+        if (!shard_.empty() && !shard_[item.index].output.empty()) o.target = shard_[item.index].output;
+        if (planned == ShardWrite::Replaced) {
+            // The batch writes this name again later; the file converted all the same.
+            prepared.output.discard();
+            o.replaced = true;
+            return o;
+        }
+        if (job_.onExist == OnExist::Skip &&
+            (planned == ShardWrite::Skip || ::access(o.target.c_str(), F_OK) == 0)) {
             prepared.output.discard();
             o.skipped = true;
             o.reason = "skipped, exists";
             return o;
         }
-        if (job_.onExist == OnExist::Rename || job_.onExist == OnExist::RenameFree) {
+        if (shard_.empty() && (job_.onExist == OnExist::Rename || job_.onExist == OnExist::RenameFree)) {
             int& seen = produced_[o.target];
             const std::string base = o.target;
             if (++seen > 1) o.target = numberedName(base, seen);
@@ -357,6 +383,8 @@ private:
     std::span<const InputEntry> entries_;
     const bool numbersMatter_;
     MemoryBudget budget_;
+    std::vector<ShardSlot> shard_; // a shard's own files; empty for a whole batch
+    std::size_t count_ = 0;        // files this run converts
 
     std::mutex mutex_;
     std::map<std::size_t, Item> ready_; // finished, waiting for the files before them
@@ -411,6 +439,112 @@ std::vector<PlannedOutput> planOutputs(const ConversionJob& job) {
         plan.push_back({file.inputPath, output});
     }
     return plan;
+}
+
+namespace {
+
+// Runs body(i) for every i below count on up to jobs threads. Anything thrown on a thread ends
+// the loop and is thrown again here as running out of memory, the one thing the bodies throw.
+template <class Body> void forEachIndex(std::size_t count, int jobs, Body body) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto loop = [&] {
+        if (!runAtThreadEdge([&] {
+                for (std::size_t i = next++; i < count && !failed; i = next++)
+                    body(i);
+            }))
+            failed = true;
+    };
+    {
+        std::vector<std::jthread> threads;
+        const int extra =
+            std::min<int>(workerCount(jobs), static_cast<int>(std::min<std::size_t>(count, 256))) - 1;
+        for (int k = 0; k < extra; ++k)
+            threads.emplace_back(loop);
+        loop();
+    }
+    if (failed) throw std::bad_alloc();
+}
+
+} // namespace
+
+std::vector<ShardSlot> planShard(const ConversionJob& job) {
+    const Settings& s = job.settings;
+    const auto entries = job.inputs.entries();
+    const std::size_t count = entries.size();
+    const bool needsImage = nameNeedsImage(s);
+    // Whether each file loads: assumed until it matters, then read and checked as the load does.
+    std::vector<char> loads(count, 1);
+    std::vector<char> known(count, 0);
+    auto check = [&](const std::vector<std::size_t>& which) {
+        forEachIndex(which.size(), job.jobs, [&](std::size_t k) {
+            const std::size_t i = which[k];
+            loads[i] = checkInput(entries[i].path).kind == Problem::None;
+            known[i] = 1;
+        });
+    };
+    // A counter moves on only for files that convert, so every earlier file counts.
+    if (usesCounter(s)) {
+        std::vector<std::size_t> all(count);
+        for (std::size_t i = 0; i < count; ++i)
+            all[i] = i;
+        check(all);
+    }
+    std::vector<ShardSlot> slots(count);
+    std::int32_t counter = job.run.fileCounter;
+    for (std::size_t i = 0; i < count; ++i) {
+        slots[i].position = i;
+        slots[i].counter = counter;
+        if (loads[i]) ++counter;
+    }
+    const std::tm now = localTimeNow();
+    forEachIndex(count, job.jobs, [&](std::size_t i) {
+        RunState file = job.run;
+        file.inputPath = entries[i].path;
+        file.relativeSubfolder = entries[i].relativeSubfolder;
+        file.fileCounter = slots[i].counter;
+        if (!needsImage) {
+            slots[i].output = outputPath(s, NamingContext{file, now});
+        } else if (prepareFile(s, file, Stage::NameOnly).result != FileResult::NotLoaded) {
+            slots[i].output = file.outputPath;
+        } else {
+            loads[i] = 0;
+            known[i] = 1;
+        }
+    });
+
+    // Names that several files share: which of them load decides who writes, skips or is renamed.
+    std::unordered_map<std::string, std::vector<std::size_t>> byName;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!slots[i].output.empty()) byName[slots[i].output].push_back(i);
+    std::vector<std::size_t> unknown;
+    for (const auto& [name, group] : byName)
+        if (group.size() > 1)
+            for (std::size_t i : group)
+                if (!known[i]) unknown.push_back(i);
+    check(unknown);
+    for (const auto& [name, group] : byName) {
+        if (group.size() < 2) continue;
+        std::vector<std::size_t> loading;
+        for (std::size_t i : group)
+            if (loads[i]) loading.push_back(i);
+        for (std::size_t k = 1; k < loading.size(); ++k) {
+            ShardSlot& later = slots[loading[k]];
+            switch (job.onExist) {
+            case OnExist::Overwrite: slots[loading[k - 1]].write = ShardWrite::Replaced; break;
+            case OnExist::Skip: later.write = ShardWrite::Skip; break;
+            case OnExist::Rename:
+            case OnExist::RenameFree: later.output = numberedName(name, static_cast<int>(k + 1)); break;
+            case OnExist::Fail: break; // refused before the batch starts
+            }
+        }
+    }
+
+    std::vector<ShardSlot> mine;
+    const auto step = static_cast<std::size_t>(std::max(job.run.shardCount, 1));
+    for (auto i = static_cast<std::size_t>(std::max(job.run.shardIndex, 0)); i < count; i += step)
+        mine.push_back(std::move(slots[i]));
+    return mine;
 }
 
 std::vector<std::vector<std::size_t>> sharedOutputs(const std::vector<PlannedOutput>& plan) {

@@ -67,6 +67,25 @@ struct PlannedOutput {
 };
 std::vector<PlannedOutput> planOutputs(const ConversionJob& job);
 
+// What one run of a shared batch (--shard=K/N) does with one of its files: the counter and the
+// output name the whole batch run gives it, and whether it writes its output. The whole batch is
+// looked at by every shard: names that hold a counter, or that several files share, need to know
+// which earlier files load (each is read and checked, not decoded); names that hold the image's
+// size load every image.
+enum class ShardWrite {
+    Write,
+    Skip,     // --on-exist=skip: the name existed before the batch or an earlier file takes it
+    Replaced, // overwrite: a later file of the batch writes the same name; converted, not written
+};
+struct ShardSlot {
+    std::size_t position = 0; // in the whole input list
+    std::int32_t counter = 0; // "%n%"
+    std::string output;       // empty when the file does not load
+    ShardWrite write = ShardWrite::Write;
+};
+// The slots of the files run.shardIndex + k * run.shardCount, in list order.
+std::vector<ShardSlot> planShard(const ConversionJob& job);
+
 // Groups of two or more entries (indices into the plan) that would write the same file.
 std::vector<std::vector<std::size_t>> sharedOutputs(const std::vector<PlannedOutput>& plan);
 

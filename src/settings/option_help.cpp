@@ -51,6 +51,11 @@ constexpr OptionHelp kHelp[] = {
      "existing output alone (the file counts as converted); rename later files of the batch that share a "
      "name to \"name (2).jpg\", \"name (3).jpg\" and so on; or fail the run before anything is written "
      "when two inputs share an output name."},
+    {"--SHARD", "K/N",
+     "Converts only the files at positions K, K+N, K+2N and so on of the batch, so that N runs side by "
+     "side (on one machine or many, over one shared file system) share it. Every run lists the whole "
+     "batch and names every file as one run would: counters, renamed and skipped outputs come out the "
+     "same. Each run's summary, exit status and --report cover its own files."},
     // First-parameter switches
     {"-U", "", "Opens the uninstall window of the window face."},
     {"-T", "FOLDER", "Screenshot mode of the window face: saves pictures of the main window into FOLDER."},

@@ -37,6 +37,10 @@ struct RunState {
     bool dryRun = false;
     std::string reportPath;
     int onExist = 0;
+    // --shard=K/N: this run converts the listed files at positions K, K+N, K+2N, ... (counted
+    // from 1) of the whole batch, named as the whole batch names them. shardIndex is K - 1.
+    int shardIndex = 0;
+    int shardCount = 1;
     // The drawing layer's entry points, attached by a face whose run draws (see needsDrawing);
     // null for a run that draws nothing, which then never loads the toolkit.
     const DrawingSteps* drawing = nullptr;
