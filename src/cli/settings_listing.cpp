@@ -34,6 +34,7 @@ struct Entry {
     std::string_view joiner{};
     FieldPtr second{static_cast<std::int8_t S::*>(nullptr)};
     Gate gate{};
+    Gate alsoGate{}; // a line behind two gates shows when both are open
     RunCheck check = nullptr;
 };
 
@@ -68,6 +69,8 @@ constexpr Gate kSolidFrame{&S::doFrame, 1};
 constexpr Gate kTextMark{&S::doWatermark, 1};
 constexpr Gate kPictureMark{&S::doWatermark, 2};
 constexpr Gate kCustomTime{&S::fileTimestamp, 2};
+constexpr Gate kTextScaled{&S::wmTextSize, 1};
+constexpr Gate kPictureScaled{&S::wmImageSize, 1};
 
 // clang-format off
 const Entry kListing[] = {
@@ -127,6 +130,8 @@ const Entry kListing[] = {
     {.label = "Watermark offset (x/y): ", .field = &S::wmTextXOffset, .joiner = "/", .second = &S::wmTextYOffset, .gate = kTextMark},
     {.label = "Watermark rotation: ", .field = &S::wmTextRotation, .gate = kTextMark},
     {.label = "Watermark size/mode: ", .field = &S::wmTextSize, .gate = kTextMark},
+    {.label = "Watermark scale: ", .field = &S::wmTextScale, .gate = kTextMark, .alsoGate = kTextScaled},
+    {.check = checkTextScale},
     {.check = checkWatermarkFont},
     {.label = "Watermark image: ", .field = &S::wmImage, .gate = kPictureMark},
     {.label = "Watermark greyscale: ", .field = &S::wmImageGreyscale, .gate = kPictureMark},
@@ -136,6 +141,8 @@ const Entry kListing[] = {
     {.label = "Watermark offset (x/y): ", .field = &S::wmImageXOffset, .joiner = "/", .second = &S::wmImageYOffset, .gate = kPictureMark},
     {.label = "Watermark rotation: ", .field = &S::wmImageRotation, .gate = kPictureMark},
     {.label = "Watermark size/mode: ", .field = &S::wmImageSize, .gate = kPictureMark},
+    {.label = "Watermark scale: ", .field = &S::wmImageScale, .gate = kPictureMark, .alsoGate = kPictureScaled},
+    {.check = checkImageScale},
     {.check = checkWatermarkImage},
     {.label = "Filename Mask: ", .field = &S::filenameMask},
     {.label = "File Timestamp: ", .field = &S::fileTimestamp},
@@ -170,7 +177,7 @@ RunProblem listAndCheckSettings(const Settings& s, const RunState& run,
             if (const RunProblem problem = e.check(s, run); problem != RunProblem::None) return problem;
             continue;
         }
-        if (!line || !e.gate.open(s)) continue;
+        if (!line || !e.gate.open(s) || !e.alsoGate.open(s)) continue;
         std::string text = std::string(e.label) + valueText(s, e.field);
         if (!e.joiner.empty()) text += std::string(e.joiner) + valueText(s, e.second);
         line(text);
@@ -181,8 +188,10 @@ RunProblem listAndCheckSettings(const Settings& s, const RunState& run,
 std::string consoleProblemText(RunProblem problem, const RunState& run) {
     // The depth is named after the run's format: "Invalid jpg-bpp value".
     if (problem == RunProblem::InvalidBpp) return "Invalid " + run.conversionType + "-bpp value";
-    // The quality is named after its option: "Invalid jpg-quality value", "Invalid j2k-rate value".
-    if (problem == RunProblem::InvalidQuality) {
+    // The quality and the watermark scales are named after their options: "Invalid jpg-quality
+    // value", "Invalid j2k-rate value", "Invalid wm-text-scale value".
+    if (problem == RunProblem::InvalidQuality || problem == RunProblem::InvalidTextScale ||
+        problem == RunProblem::InvalidImageScale) {
         const FieldInfo* field = problemField(problem, run);
         if (field == nullptr) return {};
         std::string name(field->option.substr(2));

@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace quorlin {
@@ -81,6 +82,11 @@ std::optional<std::string> resolveFontFamily(std::string_view name) {
 
 WatermarkFont::WatermarkFont(std::string family, int pixelSize, const FontRequest& request)
     : family_(std::move(family)), pixelSize_(pixelSize), request_(request) {}
+
+WatermarkFont WatermarkFont::atPixelSize(std::int64_t pixels) const {
+    return WatermarkFont(family_, static_cast<int>(std::clamp<std::int64_t>(pixels, 1, kMaxPixelSize)),
+                         request_);
+}
 
 QFont WatermarkFont::make(QFont::StyleStrategy strategy) const {
     QFont font(QString::fromStdString(family_));

@@ -10,6 +10,7 @@
 
 #include <QFont>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ public:
 
     const std::string& family() const { return family_; }
     int pixelSize() const { return pixelSize_; }
+    // The same face and styles at another pixel size, held to 1 and the largest size a canvas
+    // can hold (a watermark that scales with the image chooses its own size).
+    WatermarkFont atPixelSize(std::int64_t pixels) const;
     // A QFont of the caller's own: Qt fills a font's caches lazily for the thread that draws
     // with it, so fonts are never shared between conversions.
     // Antialiased outlines, for vector drawing.

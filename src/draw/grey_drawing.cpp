@@ -148,7 +148,7 @@ Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width,
     }
     draw::PlacedBitmap mark;
     if (s.doWatermark != 0) {
-        WatermarkLayer made = makeWatermarkLayer(s, run);
+        WatermarkLayer made = makeWatermarkLayer(s, run, width);
         if (made.layer) {
             if (!laidOut) return nullptr;
             mark = watermarkPiece(std::move(made.layer), s, made.placement, width, height);

@@ -1,12 +1,15 @@
 #include "draw/text_watermark.h"
 
 #include "draw/drawing.h"
+#include "draw/watermark.h"
 #include "engine/colour.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace quorlin {
 namespace {
@@ -167,6 +170,48 @@ Bitmap makeTextLayer(const Settings& s, const WatermarkFont* font, std::string_v
     if (letters.isNull()) return {};
     return s.wmTextAntialiasing == 0 ? rasterLayer(s, box, rasterFont, letters)
                                      : antialiasedLayer(s, box, *font, letters);
+}
+
+namespace {
+
+// How many times the size is worked out again from the width it gave; glyph widths grow in
+// steps, so the second answer is nearly always the last.
+constexpr int kSizeRounds = 3;
+
+// The pixel size whose box comes closest to the target width (of two as close, the smaller),
+// starting from the font's own: each round scales the size by the ratio of the wanted to the
+// measured width of the letters, which is the box without its padding.
+WatermarkFont scaledFont(const Settings& s, const WatermarkFont& font, std::string_view text,
+                         std::int64_t target) {
+    const std::int64_t padding = 2 * std::int64_t{s.wmTextPadding};
+    const std::int64_t wanted = target - padding;
+    if (wanted <= 0) return font.atPixelSize(1);
+    std::optional<WatermarkFont> best;
+    std::int64_t bestMiss = 0;
+    WatermarkFont trial = font;
+    for (int round = 0;; ++round) {
+        const std::int64_t width = measureText(s, trial.raster(), text).width;
+        const std::int64_t miss = std::abs(width - target);
+        if (!best || miss < bestMiss || (miss == bestMiss && trial.pixelSize() < best->pixelSize())) {
+            best = trial;
+            bestMiss = miss;
+        }
+        const std::int64_t letters = width - padding;
+        if (miss == 0 || letters <= 0 || round == kSizeRounds) break;
+        const double size = trial.pixelSize() * (static_cast<double>(wanted) / static_cast<double>(letters));
+        const WatermarkFont next = trial.atPixelSize(std::llround(std::min(size, 1e9)));
+        if (next.pixelSize() == trial.pixelSize()) break;
+        trial = next;
+    }
+    return *best;
+}
+
+} // namespace
+
+Bitmap makeTextLayer(const Settings& s, const WatermarkFont* font, std::string_view text, int imageWidth) {
+    if (font == nullptr || s.wmTextSize != 1) return makeTextLayer(s, font, text);
+    const WatermarkFont scaled = scaledFont(s, *font, text, scaledMarkWidth(imageWidth, s.wmTextScale));
+    return makeTextLayer(s, &scaled, text);
 }
 
 } // namespace quorlin

@@ -9,6 +9,7 @@
 #include "engine/naming.h"
 #include "settings/settings.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,15 @@ std::vector<std::string> watermarkLines(std::string_view text);
 // at the padding, 1 centred (a half rounded away from zero), 2 right at the padding, else 0.
 std::int64_t lineX(std::int64_t lineWidth, std::int64_t boxWidth, int alignment, std::int64_t padding);
 
-// The 32-bit layer of an expanded text; null without a font or when a canvas cannot be made
-// (an empty one-line text without padding has no size).
+// The 32-bit layer of an expanded text in the font's own size; null without a font or when a
+// canvas cannot be made (an empty one-line text without padding has no size).
 Bitmap makeTextLayer(const Settings& s, const WatermarkFont* font, std::string_view text);
+
+// The layer of an expanded text for an image imageWidth pixels wide, by "Text Size": Fixed (0, and
+// any value other than 1) draws in the font's own size, as above; Scale (1) draws the same face in
+// the pixel size whose box, padding included and before any turn, comes closest to
+// scaledMarkWidth(imageWidth, "Text Scale"). Only the letters grow or shrink: padding and
+// leading stay in pixels, so a box whose padding alone is wider than that gets the smallest size.
+Bitmap makeTextLayer(const Settings& s, const WatermarkFont* font, std::string_view text, int imageWidth);
 
 } // namespace quorlin

@@ -6,6 +6,7 @@
 #include "engine/depth.h"
 #include "engine/naming.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quorlin {
@@ -51,6 +52,10 @@ Placement textPlacement(const Settings& s) {
 
 Placement imagePlacement(const Settings& s) {
     return {s.wmImageRotation, s.wmImageBoundary, s.wmImagePosition, s.wmImageXOffset, s.wmImageYOffset};
+}
+
+std::int64_t scaledMarkWidth(std::int64_t imageWidth, std::int64_t percent) {
+    return std::max<std::int64_t>((imageWidth * percent + 50) / 100, 1);
 }
 
 Position anchorPosition(int position, std::int64_t roomWidth, std::int64_t roomHeight,
@@ -133,14 +138,14 @@ Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placeme
     return img;
 }
 
-WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run) {
+WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int imageWidth) {
     WatermarkLayer made;
     if (s.doWatermark == 1) {
         const std::string text = expandWatermarkText(s.wmText, NamingContext{run, localTimeNow()});
-        made.layer = makeTextLayer(s, run.watermarkFont.get(), text);
+        made.layer = makeTextLayer(s, run.watermarkFont.get(), text, imageWidth);
         made.placement = textPlacement(s);
     } else if (s.doWatermark == 2) {
-        if (run.watermarkPicture) made.layer = run.watermarkPicture->layer();
+        if (run.watermarkPicture) made.layer = run.watermarkPicture->layer(s, imageWidth);
         made.placement = imagePlacement(s);
     }
     return made;
@@ -150,7 +155,7 @@ Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, 
     if (s.doWatermark == 0) return img;
     img = toTwentyFourBits(std::move(img));
     if (!img) return img;
-    WatermarkLayer made = makeWatermarkLayer(s, run);
+    WatermarkLayer made = makeWatermarkLayer(s, run, width);
     if (!made.layer) return img;
     return placeWatermark(std::move(img), std::move(made.layer), s, made.placement, width, height);
 }

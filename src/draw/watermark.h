@@ -27,6 +27,11 @@ struct Placement {
 Placement textPlacement(const Settings& s);
 Placement imagePlacement(const Settings& s);
 
+// The width a mark that scales with the image ("Text Size" or "Image Size" Scale) is made to:
+// percent of the image's width, rounded to the nearest pixel (a half up), at least 1. The frame
+// lies on the image's edges, so this is the width with the frame as well.
+std::int64_t scaledMarkWidth(std::int64_t imageWidth, std::int64_t percent);
+
 struct Position {
     std::int64_t x = 0;
     std::int64_t y = 0;
@@ -54,15 +59,16 @@ draw::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placeme
 // Places a 32-bit layer on the 24-bit image of the given size and blends it in.
 Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width, int height);
 
-// The layer of the kind "Do Watermark" chooses, before it is placed, and its placement; a null
-// layer when there is none. The text kind draws with run.watermarkFont and expands its
-// placeholders with the values of the file being converted; the picture kind stamps
-// run.watermarkPicture.
+// The layer of the kind "Do Watermark" chooses for an image imageWidth pixels wide, before it is
+// placed, and its placement; a null layer when there is none. The text kind draws with
+// run.watermarkFont and expands its placeholders with the values of the file being converted;
+// the picture kind stamps run.watermarkPicture. Either is scaled to the image's width when its
+// size setting says Scale.
 struct WatermarkLayer {
     Bitmap layer;
     Placement placement;
 };
-WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run);
+WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int imageWidth);
 
 // The step.
 Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, int height);

@@ -357,6 +357,7 @@ constexpr TextEntry kPreferencesTexts[] = {
     {"Y-Offset", "Y-Offset:"},
     {"Size", "Size:"},
     {"Fixed", "Fixed"},
+    {"Scale Size", "Scale"},
     {"Scale", "Scale:"},
     {"Advanced", "Advanced"},
     {"Filename Mask", "Filename Mask:"},

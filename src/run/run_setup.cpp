@@ -69,6 +69,18 @@ RunProblem checkWatermarkImage(const Settings& s, const RunState&) {
     return s.doWatermark == 2 && !hasSize(s.wmImage) ? RunProblem::InvalidWatermarkImage : RunProblem::None;
 }
 
+RunProblem checkTextScale(const Settings& s, const RunState&) {
+    return s.doWatermark == 1 && s.wmTextSize == 1 && outOfRange(s, &S::wmTextScale)
+               ? RunProblem::InvalidTextScale
+               : RunProblem::None;
+}
+
+RunProblem checkImageScale(const Settings& s, const RunState&) {
+    return s.doWatermark == 2 && s.wmImageSize == 1 && outOfRange(s, &S::wmImageScale)
+               ? RunProblem::InvalidImageScale
+               : RunProblem::None;
+}
+
 RunProblem firstProblem(std::span<const RunCheck> checks, const Settings& s, const RunState& run) {
     for (const RunCheck check : checks)
         if (const RunProblem problem = check(s, run); problem != RunProblem::None) return problem;
@@ -93,6 +105,8 @@ const FieldInfo* problemField(RunProblem problem, const RunState& run) {
     case RunProblem::InvalidWatermarkFont: return &fieldFor(&S::wmFont);
     case RunProblem::EmptyWatermarkImage:
     case RunProblem::InvalidWatermarkImage: return &fieldFor(&S::wmImage);
+    case RunProblem::InvalidTextScale: return &fieldFor(&S::wmTextScale);
+    case RunProblem::InvalidImageScale: return &fieldFor(&S::wmImageScale);
     case RunProblem::None:
     case RunProblem::InvalidConversionType: break;
     }

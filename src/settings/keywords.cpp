@@ -147,6 +147,7 @@ constexpr Keyword kPosition[] = {
 };
 constexpr Keyword kSizeMode[] = {
     {.word = "FIXED", .value = 0, .windowText = "Fixed"},
+    {.word = "SCALE", .value = 1, .windowText = "Scale Size"},
 };
 constexpr Keyword kTimestamp[] = {
     {.word = "CURRENT", .value = 0, .windowText = "Current"},

@@ -135,7 +135,12 @@ constexpr OptionHelp kHelp[] = {
     {"--WM-TEXT-X-OFFSET", "", "Horizontal distance in pixels from the placing edge."},
     {"--WM-TEXT-Y-OFFSET", "", "Vertical distance in pixels from the placing edge."},
     {"--WM-TEXT-ROTATION", "", "Turns the text by this many degrees."},
-    {"--WM-TEXT-SIZE", "", "Size mode of the text; fixed is the only one."},
+    {"--WM-TEXT-SIZE", "",
+     "How large the text is drawn: fixed in the font size, or scale, which sizes the letters so that "
+     "the text's box is --wm-text-scale percent of the image's width."},
+    {"--WM-TEXT-SCALE", "",
+     "Width of the text's box, before it is turned, in percent of the image's width (1 to 200) when "
+     "--wm-text-size is scale; a value outside ends the run with \"Error: Invalid wm-text-scale value\"."},
     {"--WM-IMAGE", "",
      "Stamps this picture file on every image; a file that is missing or empty ends the run with "
      "\"Error: Invalid watermark image\". Switches the picture watermark on (and the text watermark off)."},
@@ -147,7 +152,13 @@ constexpr OptionHelp kHelp[] = {
     {"--WM-IMAGE-X-OFFSET", "", "Horizontal distance in pixels from the placing edge."},
     {"--WM-IMAGE-Y-OFFSET", "", "Vertical distance in pixels from the placing edge."},
     {"--WM-IMAGE-ROTATION", "", "Turns the picture by this many degrees."},
-    {"--WM-IMAGE-SIZE", "", "Size mode of the picture; fixed is the only one."},
+    {"--WM-IMAGE-SIZE", "",
+     "How large the picture is stamped: fixed at its own size, or scale, which resizes it so that it is "
+     "--wm-image-scale percent of the image's width."},
+    {"--WM-IMAGE-SCALE", "",
+     "Width of the picture, before it is turned, in percent of the image's width (1 to 200) when "
+     "--wm-image-size is scale, its height in proportion; a value outside ends the run with "
+     "\"Error: Invalid wm-image-scale value\"."},
     // Advanced
     {"--FILENAME-MASK", "",
      "The output file name, made from the placeholders listed under OUTPUT NAMES; the mask is used in "

@@ -147,7 +147,7 @@ constexpr FieldInfo kTable[] = {
     {.group = "Watermark", .key = "Text Y Offset", .kind = Int, .field = &S::wmTextYOffset, .number = 10, .option = "--WM-TEXT-Y-OFFSET"},
     {.group = "Watermark", .key = "Text Rotation", .kind = Int, .field = &S::wmTextRotation, .option = "--WM-TEXT-ROTATION", .range = Range{0, 360}},
     {.group = "Watermark", .key = "Text Size", .kind = Choice8, .field = &S::wmTextSize, .option = "--WM-TEXT-SIZE", .keywords = Words::SizeMode},
-    {.group = "Watermark", .key = "Text Scale", .kind = Int, .field = &S::wmTextScale, .number = 10, .range = Range{1, 200}},
+    {.group = "Watermark", .key = "Text Scale", .kind = Int, .field = &S::wmTextScale, .number = 10, .option = "--WM-TEXT-SCALE", .range = Range{1, 200}},
     {.group = "Watermark", .key = "Image", .kind = Text, .field = &S::wmImage, .text = "", .option = "--WM-IMAGE"},
     {.group = "Watermark", .key = "Image Greyscale", .kind = Flag, .field = &S::wmImageGreyscale, .option = "--WM-IMAGE-GREYSCALE"},
     {.group = "Watermark", .key = "Image Opacity", .kind = Int, .field = &S::wmImageOpacity, .number = 255, .option = "--WM-IMAGE-OPACITY", .range = Range{1, 255}},
@@ -157,7 +157,7 @@ constexpr FieldInfo kTable[] = {
     {.group = "Watermark", .key = "Image Y Offset", .kind = Int, .field = &S::wmImageYOffset, .number = 10, .option = "--WM-IMAGE-Y-OFFSET"},
     {.group = "Watermark", .key = "Image Rotation", .kind = Int, .field = &S::wmImageRotation, .option = "--WM-IMAGE-ROTATION", .range = Range{0, 360}},
     {.group = "Watermark", .key = "Image Size", .kind = Choice8, .field = &S::wmImageSize, .option = "--WM-IMAGE-SIZE", .keywords = Words::SizeMode},
-    {.group = "Watermark", .key = "Image Scale", .kind = Int, .field = &S::wmImageScale, .number = 10, .range = Range{1, 200}},
+    {.group = "Watermark", .key = "Image Scale", .kind = Int, .field = &S::wmImageScale, .number = 10, .option = "--WM-IMAGE-SCALE", .range = Range{1, 200}},
 
     {.group = "Advanced", .key = "Filename Mask", .kind = Text, .field = &S::filenameMask, .text = "%filename%.%ext%", .option = "--FILENAME-MASK"},
     {.group = "Advanced", .key = "File Timestamp", .kind = Choice8, .field = &S::fileTimestamp, .option = "--FILE-TIMESTAMP", .keywords = Words::Timestamp},

@@ -351,9 +351,23 @@ TEST_F(Prefs, RulesEnableAndShowRowsFromTheirControls) {
         watermark->setCurrentIndex(k.type);
         EXPECT_EQ(shown("Watermark/Text"), k.text) << k.type;
         EXPECT_EQ(shown("Watermark/Image"), k.image) << k.type;
-        // Size offers only Fixed, so Scale is never shown.
-        EXPECT_FALSE(shown("Watermark/Text Scale"));
-        EXPECT_FALSE(shown("Watermark/Image Scale#spin"));
+        EXPECT_EQ(shown("Watermark/Text Scale"), k.text) << k.type;
+        EXPECT_EQ(shown("Watermark/Image Scale#unit"), k.image) << k.type;
+    }
+    // Scale, in percent, can be edited only while its Size says Scale.
+    for (const char* kind : {"Text", "Image"}) {
+        const std::string size = std::string("Watermark/") + kind + " Size";
+        const std::string scale = std::string("Watermark/") + kind + " Scale";
+        auto* sizeList = child<QComboBox>(d, size.c_str());
+        ASSERT_EQ(sizeList->count(), 2) << kind;
+        EXPECT_EQ(sizeList->itemText(1), "Scale");
+        EXPECT_EQ(child<QComboBox>(d, (scale + "#unit").c_str())->currentText(), "percent");
+        for (int i : {1, 0, 1}) {
+            sizeList->setCurrentIndex(i);
+            EXPECT_EQ(enabled(scale.c_str()), i == 1) << kind << " " << i;
+            EXPECT_EQ(enabled((scale + "#unit").c_str()), i == 1) << kind << " " << i;
+        }
+        EXPECT_EQ(child<QSpinBox>(d, scale.c_str())->accessibleName(), "Scale") << kind;
     }
 
     // Of the output panels only the chosen format's shows; of the input panels none (TGA has none).
@@ -713,6 +727,11 @@ TEST_F(Prefs, EverySettingAPageShowsSurvivesOkAndARestart) {
                 auto* slider = static_cast<QSlider*>(w);
                 slider->setValue(slider->value() == slider->maximum() ? slider->minimum()
                                                                       : slider->maximum() - 1);
+                break;
+            }
+            case Control::Spin: {
+                auto* spin = static_cast<QSpinBox*>(w);
+                spin->setValue(spin->value() == spin->maximum() ? spin->minimum() : spin->maximum() - 1);
                 break;
             }
             case Control::Colour:

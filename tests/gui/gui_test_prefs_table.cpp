@@ -41,11 +41,18 @@ TEST_F(PrefsTable, SlidersAndSpinBoxesSpanTheSettingsRange) {
     PreferencesDialog d(nullptr, context());
     int sliders = 0;
     for (const prefs::Binding& b : prefs::bindings()) {
-        if (b.control != prefs::Control::Slider) continue;
+        if (b.control != prefs::Control::Slider && b.control != prefs::Control::Spin) continue;
         ++sliders;
         const FieldInfo& f = prefs::fieldOf(b);
         ASSERT_TRUE(f.range.has_value()) << rowName(b);
         const QString name = QString::fromStdString(std::string(b.group) + "/" + std::string(b.key));
+        if (b.control == prefs::Control::Spin) {
+            auto* spin = d.findChild<QSpinBox*>(name);
+            ASSERT_NE(spin, nullptr) << rowName(b);
+            EXPECT_EQ(spin->minimum(), f.range->min) << rowName(b);
+            EXPECT_EQ(spin->maximum(), f.range->max) << rowName(b);
+            continue;
+        }
         auto* slider = d.findChild<QSlider*>(name);
         ASSERT_NE(slider, nullptr) << rowName(b);
         EXPECT_EQ(slider->minimum(), prefs::trackFromValue(b.scale, f.range->min)) << rowName(b);
@@ -160,7 +167,7 @@ TEST_F(PrefsTable, RowsWithAnOptionShowTheFirstSentenceOfItsHelpAsTooltip) {
 
 TEST(PrefsBinders, EveryKindHasItsFunctionsAndAChooserWhereItHasAButton) {
     using prefs::Control;
-    for (int i = 0; i <= static_cast<int>(Control::Words); ++i) {
+    for (int i = 0; i <= static_cast<int>(Control::Spin); ++i) {
         const prefs::Binder& binder = prefs::binderFor(static_cast<Control>(i));
         EXPECT_EQ(binder.kind, static_cast<Control>(i));
         EXPECT_TRUE(binder.build != nullptr && binder.load != nullptr && binder.store != nullptr) << i;

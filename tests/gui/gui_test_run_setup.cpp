@@ -73,6 +73,20 @@ std::vector<BadSettings> badSettings(const std::string& missingPicture) {
              s.wmFont = "NoSuchFont";
          },
          "Error: Invalid watermark font", "Unable to load selected font for a watermark: NoSuchFont"},
+        {"text scaled by 0 percent",
+         [](Settings& s) {
+             s.doWatermark = 1;
+             s.wmTextSize = 1;
+             s.wmTextScale = 0;
+         },
+         "Error: Invalid wm-text-scale value", "\"Text Scale\" holds a value that is not allowed: 0"},
+        {"picture scaled by 201 percent",
+         [](Settings& s) {
+             s.doWatermark = 2;
+             s.wmImageSize = 1;
+             s.wmImageScale = 201;
+         },
+         "Error: Invalid wm-image-scale value", "\"Image Scale\" holds a value that is not allowed: 201"},
         {"picture that does not exist",
          [missingPicture](Settings& s) {
              s.doWatermark = 2;

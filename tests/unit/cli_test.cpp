@@ -136,7 +136,8 @@ TEST(RunConsole, HelpHasItsLines) {
 TEST(RunConsole, ValuesReachTheSettingsAndRunState) {
     ConsoleRun r({"-i", "in dir/", "--output=/out", "-c", "png", "--brightness=-40", "--jpg-quality=$50",
                   "--Invert=no", "--gamma=2.5", "--rotation-type=advanced", "-d", "-q", "--wm-text=a b",
-                  "unknown", "--unknown=1"});
+                  "--wm-text-size=scale", "--wm-text-scale=30", "--wm-image-size=SCALE",
+                  "--wm-image-scale=$40", "unknown", "--unknown=1"});
     EXPECT_EQ(r.run.inputPath, "in dir/");
     EXPECT_TRUE(r.run.consoleRun);
     EXPECT_EQ(r.run.outputFolder, "/out");
@@ -149,6 +150,10 @@ TEST(RunConsole, ValuesReachTheSettingsAndRunState) {
     EXPECT_FLOAT_EQ(r.settings.gamma, 2.5f);
     EXPECT_EQ(r.settings.rotationType, 1);
     EXPECT_EQ(r.settings.wmText, "a b");
+    EXPECT_EQ(r.settings.wmTextSize, 1);
+    EXPECT_EQ(r.settings.wmTextScale, 30);
+    EXPECT_EQ(r.settings.wmImageSize, 1);
+    EXPECT_EQ(r.settings.wmImageScale, 64);
     EXPECT_EQ(r.settings.keepAspectRatio, 0);
     // Quiet: no banner; debug: the input line, then the error of the missing folder.
     EXPECT_EQ(r.console.lines, (std::vector<std::string>{"Input: in dir/", "Error: Invalid input folder"}));

@@ -87,6 +87,12 @@ TEST_F(ConsoleRunTest, ChecksStopTheRunWithAnError) {
         {{"-i", a, "--gamma=nan"}, "Error: Invalid gamma value"},
         {{"-i", a, "--gamma=inf"}, "Error: Invalid gamma value"},
         {{"-i", a, "--wm-image=" + path("none.png")}, "Error: Invalid watermark image"},
+        // A scale is looked at only when its watermark scales, and before the font or picture.
+        {{"-i", a, "--wm-text=Hi", "--wm-text-size=scale", "--wm-text-scale=0"},
+         "Error: Invalid wm-text-scale value"},
+        {{"-i", a, "--wm-image=" + path("none.png"), "--wm-image-size=scale", "--wm-image-scale=201"},
+         "Error: Invalid wm-image-scale value"},
+        {{"-i", a, "--wm-text=Hi", "--wm-image-scale=0"}, "Error: Invalid watermark font"},
         {{"-i", a, "--wm-image=" + out}, "Error: Invalid watermark image"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "draw/drawing.h"
 #include "draw/font.h"
 #include "draw/image_watermark.h"
+#include "draw/preview_render.h"
 #include "draw/text_watermark.h"
 #include "draw/watermark.h"
 #include "support/images.h"
@@ -12,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace quorlin {
 namespace {
@@ -618,6 +622,137 @@ TEST_F(PictureTest, LargerThanTheImageAndUnreadable) {
         const Bitmap as24(FreeImage_ConvertTo24Bits(quadrants(60, 40, 32).get()));
         EXPECT_TRUE(samePixels(same.get(), as24.get())) << name;
     }
+}
+
+// ---- marks that scale with the image -------------------------------------------------------
+
+// "Size" Scale: the same settings give a mark of the same share of an 800- and an 8000-pixel wide
+// image, text (the letters sized to it) and picture (resized) alike; Fixed keeps the mark's own
+// size, pixel for pixel.
+TEST_F(PictureTest, ScaledMarksCoverTheSameShareOfEveryWidth) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* file; // of a picture
+        void (*adjust)(Settings&);
+        double tolerance; // of the wanted width
+    };
+    const Case cases[] = {
+        {"one line", 1, "", [](Settings& s) { s.wmText = "Quorlin"; }, 0.03},
+        {"lines, padded, antialiased", 1, "",
+         [](Settings& s) {
+             s.wmText = "Line one%eol%the second line";
+             s.wmTextPadding = 6;
+             s.wmTextAntialiasing = 1;
+         },
+         0.03},
+        {"transparent picture", 2, "mark.png", [](Settings&) {}, 0.0},
+        {"opaque picture", 2, "mark.bmp", [](Settings&) {}, 0.0},
+    };
+    for (const Case& c : cases) {
+        Settings s = c.kind == 1 ? watermarkSettings(1) : picture(c.file);
+        c.adjust(s);
+        RunState run;
+        run.watermarkFont = WatermarkFont::create(fontRequest(s));
+        run.watermarkPicture = WatermarkPicture::create(s);
+        ASSERT_TRUE(c.kind == 1 ? run.watermarkFont != nullptr : run.watermarkPicture != nullptr) << c.name;
+        const Bitmap fixed = makeWatermarkLayer(s, run, 800).layer;
+        ASSERT_TRUE(fixed) << c.name;
+
+        s.wmTextSize = s.wmImageSize = 1;
+        s.wmTextScale = s.wmImageScale = 25;
+        std::vector<unsigned> heights;
+        for (const int imageWidth : {800, 8000}) {
+            const Bitmap layer = makeWatermarkLayer(s, run, imageWidth).layer;
+            ASSERT_TRUE(layer) << c.name << " " << imageWidth;
+            const double wanted = imageWidth / 4.0;
+            const double width = FreeImage_GetWidth(layer.get());
+            EXPECT_LE(std::abs(width - wanted), std::max(1.0, c.tolerance * wanted))
+                << c.name << ": " << width << " of " << imageWidth;
+            heights.push_back(FreeImage_GetHeight(layer.get()));
+        }
+        if (c.kind == 2) {
+            EXPECT_EQ(heights, (std::vector<unsigned>{100, 1000})) << c.name; // in proportion
+        } else {
+            EXPECT_GT(heights[1], 6 * heights[0]) << c.name; // the letters grew with the box
+        }
+
+        // Fixed draws what it always drew, whatever the width and the scale.
+        s.wmTextSize = s.wmImageSize = 0;
+        const Bitmap same = makeWatermarkLayer(s, run, 8000).layer;
+        ASSERT_TRUE(same) << c.name;
+        EXPECT_TRUE(samePixels(same.get(), fixed.get())) << c.name;
+    }
+}
+
+TEST_F(PictureTest, AResizedPictureKeepsItsColoursAndIsMadePerPictureAndWidth) {
+    Settings s = picture("mark.png");
+    s.wmImageSize = 1;
+    s.wmImageScale = 50;
+    const auto png = WatermarkPicture::create(s);
+    Settings opaque = picture("mark.bmp");
+    opaque.wmImageSize = 1;
+    opaque.wmImageScale = 50;
+    const auto bmp = WatermarkPicture::create(opaque);
+    ASSERT_TRUE(png && bmp);
+
+    // Enlarged three times and shrunk to a fifth: what shows of the transparent picture is the
+    // red square, its edges only fading out, never turning towards the blue under transparent
+    // pixels; the opaque picture stays opaque and its corners blue.
+    for (const int imageWidth : {600, 40}) {
+        const Bitmap layer = png->layer(s, imageWidth);
+        ASSERT_TRUE(layer);
+        const int w = static_cast<int>(FreeImage_GetWidth(layer.get())),
+                  h = static_cast<int>(FreeImage_GetHeight(layer.get()));
+        EXPECT_EQ(w, imageWidth / 2);
+        int shown = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const draw::Rgba p = rgbaAt(layer.get(), x, y);
+                if (p.a == 0) continue;
+                ++shown;
+                ASSERT_TRUE(p.r >= 250 && p.b <= 5) << imageWidth << " at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(shown, w * h / 8) << imageWidth;
+        EXPECT_EQ(alphaAt(layer.get(), 0, 0), 0);
+        const draw::Rgba middle = rgbaAt(layer.get(), w / 2, h / 2);
+        EXPECT_TRUE(middle.r == 255 && middle.a >= 200) << imageWidth;
+
+        const Bitmap other = bmp->layer(opaque, imageWidth);
+        ASSERT_TRUE(other);
+        EXPECT_TRUE(draw::isOpaque(other.get())) << imageWidth;
+        EXPECT_EQ(rgbaAt(other.get(), 0, 0), (draw::Rgba{0, 0, 255, 255}));
+        // Made again for the same picture and width: the same pixels.
+        EXPECT_TRUE(samePixels(png->layer(s, imageWidth).get(), layer.get())) << imageWidth;
+    }
+
+    // Through the step: on an 800 by 300 image the opaque picture covers 400 by 200 pixels at
+    // the bottom right, 10 pixels from the edges.
+    RunState run;
+    run.watermarkPicture = bmp;
+    const Bitmap out = watermark(solid(800, 300, kGrey), opaque, run, 800, 300);
+    ASSERT_TRUE(out);
+    const QRect area(800 - 10 - 400, 300 - 10 - 200, 400, 200);
+    for (int y = 0; y < 300; y += 3)
+        for (int x = 0; x < 800; x += 3)
+            ASSERT_EQ(pixelAt(out.get(), x, y) != kGrey, area.contains(x, y)) << x << "," << y;
+
+    // The preview converts with the same steps, so the picture follows the output's width: on
+    // the 320 by 240 sample halved it is 80 by 40. Only the picture is bright without any green.
+    opaque.outputFormat = "png";
+    opaque.doResize = 1;
+    opaque.imageWidth = opaque.imageHeight = 50;
+    opaque.widthUnit = opaque.heightUnit = 1;
+    const Bitmap sample = draw::previewSample();
+    const draw::PreviewResult preview = draw::renderPreview(sample.get(), opaque, {});
+    ASSERT_EQ(preview.converted.size(), QSize(160, 120));
+    QRect mark;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (const QRgb p = preview.converted.pixel(x, y); qGreen(p) == 0 && qRed(p) + qBlue(p) > 200)
+                mark |= QRect(x, y, 1, 1);
+    EXPECT_EQ(mark, QRect(160 - 10 - 80, 120 - 10 - 40, 80, 40));
 }
 
 } // namespace

@@ -89,6 +89,7 @@ TEST(Keywords, WordToValue) {
         {Compression, "ZIP", 1},
         {Compression, "lzw", 6},
         {SizeMode, "FIXED", 0},
+        {SizeMode, "scale", 1},
         {SizeMode, "ANYTHING", 0},
         {FrameType, "SOLID", 0},
         {WatermarkType, "IMAGE", 0},
@@ -106,7 +107,8 @@ TEST(Keywords, ValueToWordRoundTrips) {
     EXPECT_EQ(keywordText(KeywordSet::Compression, 2), "PIZ"); // the first row with the value wins
     EXPECT_EQ(keywordText(KeywordSet::FrameType, 1), "SOLID");
     EXPECT_EQ(keywordText(KeywordSet::WatermarkType, 2), "IMAGE");
-    EXPECT_EQ(keywordText(KeywordSet::SizeMode, 1), "");
+    EXPECT_EQ(keywordText(KeywordSet::SizeMode, 1), "SCALE");
+    EXPECT_EQ(keywordText(KeywordSet::SizeMode, 2), "");
     EXPECT_EQ(keywordText(KeywordSet::None, 0), "");
     EXPECT_EQ(keywordText(static_cast<KeywordSet>(200), 0), "");
     for (KeywordSet set : keywordSets()) {

@@ -154,7 +154,7 @@ constexpr Binding kRows[] = {
     {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Y-Offset", .control = Number, .group = "Watermark", .key = "Text Y Offset", .unit = "Pixels"},
     {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Rotation Angle", .control = Slider, .group = "Watermark", .key = "Text Rotation"},
     {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Size", .control = List, .group = "Watermark", .key = "Text Size"},
-    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Scale", .control = Slider, .group = "Watermark", .key = "Text Scale", .shownWhen = kTextScaled},
+    {.page = Page::Watermark, .panel = Panel::WatermarkText, .label = "Scale", .control = Spin, .group = "Watermark", .key = "Text Scale", .unit = "Percent", .enabledWhen = kTextScaled},
     {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Image", .control = Image, .group = "Watermark", .key = "Image"},
     {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Image Greyscale", .control = Check, .group = "Watermark", .key = "Image Greyscale"},
     {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Opacity", .control = Slider, .group = "Watermark", .key = "Image Opacity"},
@@ -164,7 +164,7 @@ constexpr Binding kRows[] = {
     {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Y-Offset", .control = Number, .group = "Watermark", .key = "Image Y Offset", .unit = "Pixels"},
     {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Rotation Angle", .control = Slider, .group = "Watermark", .key = "Image Rotation"},
     {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Size", .control = List, .group = "Watermark", .key = "Image Size"},
-    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Scale", .control = Slider, .group = "Watermark", .key = "Image Scale", .shownWhen = kImageScaled},
+    {.page = Page::Watermark, .panel = Panel::WatermarkImage, .label = "Scale", .control = Spin, .group = "Watermark", .key = "Image Scale", .unit = "Percent", .enabledWhen = kImageScaled},
 
     {.page = Page::Advanced, .label = "Filename Mask", .control = Text, .group = "Advanced", .key = "Filename Mask"},
     {.page = Page::Advanced, .label = "File Timestamp", .control = List, .group = "Advanced", .key = "File Timestamp"},

@@ -61,6 +61,7 @@ enum class Control : std::uint8_t {
     InputFormat,  // the input format list
     OutputFormat, // the output format list
     Words,        // drop-down list of fixed words (choices) stored as the setting's text
+    Spin,         // spin box over the setting's range, with a unit list of one fixed unit
 };
 
 // How a slider's setting maps onto its track bar and spin box.
@@ -106,7 +107,7 @@ struct Binding {
     std::string_view key;
     std::span<const std::string_view> choices{}; // List of a setting without keywords: text keys
     Scale scale = Scale::Plain;
-    std::string_view unit{};       // Number: the unit's text key; or, with unitKey, none
+    std::string_view unit{};       // Number and Spin: the unit's text key; or, with unitKey, none
     std::string_view unitKey{};    // Number: the setting its unit list stores (same group)
     std::string_view historyKey{}; // History and Font: the list setting (same group)
     When enabledWhen{};
@@ -137,7 +138,7 @@ std::vector<std::string_view> unitEntries(const Binding& b);
 // Whether a condition holds for a control value; an empty condition always holds.
 bool holds(const When& w, int value);
 
-// Sliders: the spin box's range is the setting's range in the settings table.
+// Sliders and spin boxes: the spin box's range is the setting's range in the settings table.
 Range sliderRange(const Binding& b);
 // The track bar position and the spin box value for a setting value, and back.
 int trackFromValue(Scale scale, double value);

@@ -198,6 +198,19 @@ void buildSlider(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
     notify(slider, &QSlider::valueChanged, ctx);
 }
 
+void buildSpin(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
+    const Binder& binder = binderFor(Control::Spin);
+    auto* spin = new IntSpin(parent);
+    place(spin, binder.main, top);
+    const Range range = sliderRange(*r.binding);
+    spin->setRange(static_cast<int>(range.min), static_cast<int>(range.max));
+    notify(spin, &QSpinBox::valueChanged, ctx);
+    r.main = spin;
+    r.unit = new QComboBox(parent);
+    place(r.unit, binder.side, top);
+    r.unit->addItem(ctx.text(r.binding->unit));
+}
+
 void buildColour(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
     const Binder& binder = binderFor(Control::Colour);
     auto* button = new QToolButton(parent);
@@ -277,6 +290,12 @@ void loadSlider(Row& r, ControlContext& ctx) {
         const Range range = sliderRange(*r.binding);
         r.spin->setValue(static_cast<int>(std::clamp(value, range.min, range.max)));
     }
+}
+
+void loadSpin(Row& r, ControlContext& ctx) {
+    const Range range = sliderRange(*r.binding);
+    static_cast<QSpinBox*>(r.main)->setValue(
+        static_cast<int>(std::clamp(numberOf(r, ctx.values), range.min, range.max)));
 }
 
 void loadColour(Row& r, ControlContext& ctx) {
@@ -393,6 +412,10 @@ void storeSlider(const Row& r, Settings& s) {
     } else {
         setNumeric(s, fieldOfRow(r), r.spin->value());
     }
+}
+
+void storeSpin(const Row& r, Settings& s) {
+    setNumeric(s, fieldOfRow(r), static_cast<QSpinBox*>(r.main)->value());
 }
 
 void storeColour(const Row& r, Settings& s) {
@@ -518,13 +541,14 @@ constexpr Binder kBinders[] = {
     {.kind = Control::InputFormat, .main = kWideList, .build = buildList, .load = loadFormats, .store = storeListData},
     {.kind = Control::OutputFormat, .main = kWideList, .build = buildList, .load = loadFormats, .store = storeListData},
     {.kind = Control::Words, .main = kWideList, .build = buildList, .load = loadWords, .store = storeListData},
+    {.kind = Control::Spin, .main = {170, 0, 160, 20}, .side = {340, 0, 70, 21}, .build = buildSpin, .load = loadSpin, .store = storeSpin},
 };
 // clang-format on
 
 constexpr bool inKindOrder() {
     for (std::size_t i = 0; i < std::size(kBinders); ++i)
         if (kBinders[i].kind != static_cast<Control>(i)) return false;
-    return std::size(kBinders) == static_cast<std::size_t>(Control::Words) + 1;
+    return std::size(kBinders) == static_cast<std::size_t>(Control::Spin) + 1;
 }
 static_assert(inKindOrder(), "one binder per control kind, in the kinds' order");
 

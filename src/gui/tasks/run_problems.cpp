@@ -29,13 +29,15 @@ constexpr Words kWords[] = {
     {RunProblem::InvalidWatermarkFont, "Invalid watermark font", Fill::Value},
     {RunProblem::EmptyWatermarkImage, "Empty watermark image", Fill::None},
     {RunProblem::InvalidWatermarkImage, "Invalid watermark image", Fill::Value},
+    {RunProblem::InvalidTextScale, "Invalid setting", Fill::KeyAndValue},
+    {RunProblem::InvalidImageScale, "Invalid setting", Fill::KeyAndValue},
 };
 
 // Width and height first, as the window always checked them; then the values that config.ini
 // may hold out of range; then the watermark's font and picture.
 constexpr RunCheck kChecks[] = {
     checkWidth, checkHeight, checkBpp, checkQuality, checkBrightness, checkContrast, checkGamma,
-    checkWatermarkFont, checkWatermarkImageNamed, checkWatermarkImage,
+    checkTextScale, checkImageScale, checkWatermarkFont, checkWatermarkImageNamed, checkWatermarkImage,
 };
 // clang-format on
 
