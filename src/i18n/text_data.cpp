@@ -32,6 +32,8 @@ constexpr TextEntry kMenuTexts[] = {
     {"About", "About..."},
     {"Menu Bar", "Menu Bar"},
     {"Pop-up Menu", "Pop-up Menu"},
+    {"Save Profile", "Save Settings as Profile..."},
+    {"Load Profile", "Load Profile..."},
 };
 
 constexpr TextEntry kGeneralTexts[] = {
@@ -135,6 +137,9 @@ constexpr TextEntry kMsgTexts[] = {
     {"No name listable",
      "A list file holds one name a line, so no name of the list can be written to it: each holds a "
      "line break or begins or ends with a blank.\n\n%s1%"},
+    {"Profile not saved", "The profile could not be saved:\r\n%s1%"},
+    {"Profile not loaded", "The profile could not be read:\r\n%s1%"},
+    {"Profile lines ignored", "These lines of the profile were not used:\r\n%s1%"},
 };
 
 constexpr TextEntry kDialogTexts[] = {
@@ -165,6 +170,9 @@ constexpr TextEntry kDialogTexts[] = {
     {"Copy list", "Copy List"},
     {"Remove converted", "Remove Converted Files From the List"},
     {"Open Output Folder", "Open Output Folder"},
+    {"Save Profile", "Save Settings as Profile"},
+    {"Load Profile", "Load Profile"},
+    {"Profile Files", "Profile Files"},
 };
 
 constexpr TextEntry kPreferencesTexts[] = {
@@ -381,6 +389,7 @@ constexpr TextEntry kPreferencesTexts[] = {
     {"Rename", "Rename"},
     {"Compression Rate", "Compression Rate (N:1):"},
     {"Lossless", "Lossless:"},
+    {"Alpha Background", "Transparency Background:"},
 };
 
 constexpr TextEntry kAboutTexts[] = {

@@ -24,7 +24,7 @@ TEST(BuiltinTexts, GroupsInOrderWithTheirEntryCounts) {
         std::size_t entries;
     };
     const std::vector<Expected> expected = {
-        {"Menu", 26}, {"General", 11},         {"Msg", 72},      {"Dialog", 27},  {"Preferences", 213},
+        {"Menu", 28}, {"General", 11},         {"Msg", 75},      {"Dialog", 30},  {"Preferences", 214},
         {"About", 3}, {"Custom-Converter", 4}, {"Uninstall", 3}, {"Preview", 13},
     };
     const auto groups = builtinTexts();
