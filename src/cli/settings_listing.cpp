@@ -80,6 +80,7 @@ const Entry kListing[] = {
     {.label = "JPG Save As: ", .field = &S::jpgSaveAs},
     {.check = checkBpp},
     {.check = checkQuality},
+    {.check = checkAlphaBackground},
     {.label = "Image Rotation Type: ", .field = &S::rotationType, .gate = kRotating},
     {.label = "Image Rotation: ", .field = &S::rotation, .gate = kRotating},
     {.label = "Image Rotation Back Color: ", .field = &S::rotationBackColor, .gate = kRotating},
@@ -188,10 +189,11 @@ RunProblem listAndCheckSettings(const Settings& s, const RunState& run,
 std::string consoleProblemText(RunProblem problem, const RunState& run) {
     // The depth is named after the run's format: "Invalid jpg-bpp value".
     if (problem == RunProblem::InvalidBpp) return "Invalid " + run.conversionType + "-bpp value";
-    // The quality and the watermark scales are named after their options: "Invalid jpg-quality
-    // value", "Invalid j2k-rate value", "Invalid wm-text-scale value".
+    // The quality, the watermark scales and the transparency background are named after their
+    // options: "Invalid jpg-quality value", "Invalid j2k-rate value", "Invalid wm-text-scale
+    // value", "Invalid alpha-background value".
     if (problem == RunProblem::InvalidQuality || problem == RunProblem::InvalidTextScale ||
-        problem == RunProblem::InvalidImageScale) {
+        problem == RunProblem::InvalidImageScale || problem == RunProblem::InvalidAlphaBackground) {
         const FieldInfo* field = problemField(problem, run);
         if (field == nullptr) return {};
         std::string name(field->option.substr(2));

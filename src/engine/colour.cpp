@@ -31,4 +31,15 @@ Colour parseColour(std::string_view text) {
     return {readPair(units[0], units[1]), readPair(units[2], units[3]), readPair(units[4], units[5])};
 }
 
+Backdrop parseBackdrop(std::string_view text) {
+    text = trimBlanks(text);
+    // Empty is what a hand-edited settings file may leave; it means no background, as "none" does.
+    if (text.empty() || equalsIgnoreCase(text, "none")) return {true, std::nullopt};
+    if (text.front() == '#') text.remove_prefix(1);
+    if (text.size() != 6) return {};
+    for (char c : text)
+        if (hexDigit(static_cast<unsigned char>(c)) < 0) return {};
+    return {true, parseColour(text)};
+}
+
 } // namespace quorlin

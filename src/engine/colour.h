@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quorlin {
@@ -18,5 +19,13 @@ struct Colour {
 
 // "FF8000" gives 255, 128, 0; anything but six characters gives black.
 Colour parseColour(std::string_view text);
+
+// The transparency background: "none" (any case) gives no colour; six hexadecimal digits give
+// the colour. Anything else is not a valid value.
+struct Backdrop {
+    bool valid = false;
+    std::optional<Colour> colour;
+};
+Backdrop parseBackdrop(std::string_view text);
 
 } // namespace quorlin

@@ -115,6 +115,31 @@ Bitmap readyForWriter(Bitmap image, std::string_view extension) {
     return image;
 }
 
+Bitmap layOnBackground(Bitmap image, Colour background) {
+    FIBITMAP* from = image.get();
+    if (from == nullptr || FreeImage_GetImageType(from) != FIT_BITMAP || FreeImage_GetBPP(from) != 32 ||
+        !FreeImage_IsTransparent(from))
+        return image;
+    // The conversion carries the resolution and metadata; its pixels are then replaced.
+    Bitmap out = adoptBitmap(FreeImage_ConvertTo24Bits(from));
+    if (!out) return out;
+    const unsigned width = FreeImage_GetWidth(from), height = FreeImage_GetHeight(from);
+    unsigned back[3] = {};
+    back[FI_RGBA_RED] = background.red;
+    back[FI_RGBA_GREEN] = background.green;
+    back[FI_RGBA_BLUE] = background.blue;
+    for (unsigned y = 0; y < height; ++y) {
+        const BYTE* in = FreeImage_GetScanLine(from, static_cast<int>(y));
+        BYTE* to = FreeImage_GetScanLine(out.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x, in += 4, to += 3) {
+            const unsigned a = in[FI_RGBA_ALPHA];
+            for (unsigned c = 0; c < 3; ++c)
+                to[c] = static_cast<BYTE>((in[c] * a + back[c] * (255 - a) + 127) / 255);
+        }
+    }
+    return out;
+}
+
 Bitmap toTwentyFourBits(Bitmap img) {
     if (img && FreeImage_GetBPP(img.get()) == 24) return img;
     return adoptBitmap(FreeImage_ConvertTo24Bits(img.get()));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/bitmap.h"
+#include "engine/colour.h"
 
 #include <string_view>
 
@@ -25,6 +26,11 @@ Bitmap convertColourDepth(Bitmap image, int bpp, std::string_view extension);
 // Portable Bitmap's pixel indices as they are, where 1 means black: such a bitmap is turned
 // over, or its indices flipped with its palette, beforehand. Other bitmaps pass unchanged.
 Bitmap readyForWriter(Bitmap image, std::string_view extension);
+
+// A 32-bit picture with transparency laid on a plain colour: a 24-bit bitmap whose every pixel is
+// (colour * alpha + background * (255 - alpha)) / 255, rounded. A bitmap of another kind, or one
+// FreeImage does not mark transparent, is returned as it is.
+Bitmap layOnBackground(Bitmap image, Colour background);
 
 // The bitmap as it is when it has 24 bits per pixel, otherwise converted to 24 bits (the depth
 // the frame and the watermarks are drawn on).

@@ -90,10 +90,22 @@ Bitmap toOutputSize(Bitmap image, const Settings& s, RunState& run) {
     return image;
 }
 
+// A picture with transparency whose output keeps no alpha channel (a depth below 32 bits, or
+// greyscale or threshold, which drop it) is laid on the transparency background when one is set,
+// after the colour corrections so that the background keeps its own colour.
+Bitmap onBackground(Bitmap image, const Settings& s, const RunState& run) {
+    if (!image || FreeImage_GetBPP(image.get()) != 32) return image;
+    if (run.bpp == 32 && s.doGreyscale == 0 && s.doThreshold == 0) return image;
+    const Backdrop backdrop = parseBackdrop(s.alphaBackground);
+    if (!backdrop.colour) return image;
+    return layOnBackground(std::move(image), *backdrop.colour);
+}
+
 // The steps after the size is known, ending at the output depth.
 Bitmap finishImage(Bitmap image, const Settings& s, const RunState& run) {
     image = flip(std::move(image), s);
     image = correctColours(std::move(image), s);
+    image = onBackground(std::move(image), s, run);
     image = greyscale(std::move(image), s);
     image = threshold(std::move(image), s);
     image = drawOn(std::move(image), s, run);

@@ -392,6 +392,15 @@ private:
     }
 };
 
+void makeOpaque(FIBITMAP* image) {
+    const unsigned width = FreeImage_GetWidth(image), height = FreeImage_GetHeight(image);
+    for (unsigned y = 0; y < height; ++y) {
+        BYTE* p = FreeImage_GetScanLine(image, static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x, p += 4)
+            p[FI_RGBA_ALPHA] = 0xFF;
+    }
+}
+
 LoadedImage decode(ByteStream& stream) {
     FreeImageIO io{&ByteStream::read, &ByteStream::write, &ByteStream::seek, &ByteStream::tell};
     LoadedImage loaded{adoptBitmap(FreeImage_LoadFromHandle(FIF_TARGA, &io, &stream, 0)), {}};
@@ -399,6 +408,13 @@ LoadedImage decode(ByteStream& stream) {
     if (image && (FreeImage_GetWidth(image.get()) == 0 || FreeImage_GetHeight(image.get()) == 0))
         image.reset();
     if (!image) loaded.problem.kind = Problem::NotDecoded;
+    // A 32-bit file whose header gives no attribute (alpha) bits holds no transparency in its
+    // fourth bytes, often zero everywhere; FreeImage takes them as alpha all the same, which
+    // would make the picture invisible where alpha is kept and all background where it is laid
+    // on one. Such a picture is opaque.
+    if (image && FreeImage_GetBPP(image.get()) == 32 && stream.head.size() > 17 &&
+        (stream.head[17] & 0x0F) == 0)
+        makeOpaque(image.get());
     if (stream.shortFile) {
         image.reset();
         loaded.problem.kind = Problem::ChangedWhileRead;

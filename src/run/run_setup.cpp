@@ -1,5 +1,6 @@
 #include "run/run_setup.h"
 
+#include "engine/colour.h"
 #include "engine/drawing_steps.h"
 #include "persist/files.h"
 #include "settings/formats.h"
@@ -81,6 +82,10 @@ RunProblem checkImageScale(const Settings& s, const RunState&) {
                : RunProblem::None;
 }
 
+RunProblem checkAlphaBackground(const Settings& s, const RunState&) {
+    return parseBackdrop(s.alphaBackground).valid ? RunProblem::None : RunProblem::InvalidAlphaBackground;
+}
+
 RunProblem firstProblem(std::span<const RunCheck> checks, const Settings& s, const RunState& run) {
     for (const RunCheck check : checks)
         if (const RunProblem problem = check(s, run); problem != RunProblem::None) return problem;
@@ -107,6 +112,7 @@ const FieldInfo* problemField(RunProblem problem, const RunState& run) {
     case RunProblem::InvalidWatermarkImage: return &fieldFor(&S::wmImage);
     case RunProblem::InvalidTextScale: return &fieldFor(&S::wmTextScale);
     case RunProblem::InvalidImageScale: return &fieldFor(&S::wmImageScale);
+    case RunProblem::InvalidAlphaBackground: return &fieldFor(&S::alphaBackground);
     case RunProblem::None:
     case RunProblem::InvalidConversionType: break;
     }

@@ -29,11 +29,12 @@ enum class RunProblem : std::uint8_t {
     InvalidBrightness,     // colour correction with a value outside its range
     InvalidContrast,
     InvalidGamma,
-    InvalidWatermarkFont,  // the text watermark's font cannot be made
-    EmptyWatermarkImage,   // a picture watermark without a file name
-    InvalidWatermarkImage, // the picture watermark's file has no size
-    InvalidTextScale,      // a text watermark scaled with the image by a percentage outside its range
-    InvalidImageScale,     // the same for a picture watermark
+    InvalidWatermarkFont,   // the text watermark's font cannot be made
+    EmptyWatermarkImage,    // a picture watermark without a file name
+    InvalidWatermarkImage,  // the picture watermark's file has no size
+    InvalidTextScale,       // a text watermark scaled with the image by a percentage outside its range
+    InvalidImageScale,      // the same for a picture watermark
+    InvalidAlphaBackground, // the transparency background is neither "none" nor a colour RRGGBB
 };
 
 // A check looks at the settings and the run values and names the first problem it finds.
@@ -53,6 +54,7 @@ RunProblem checkWatermarkImageNamed(const Settings& s, const RunState& run);
 RunProblem checkWatermarkImage(const Settings& s, const RunState& run);
 RunProblem checkTextScale(const Settings& s, const RunState& run);
 RunProblem checkImageScale(const Settings& s, const RunState& run);
+RunProblem checkAlphaBackground(const Settings& s, const RunState& run);
 
 // The first problem of the checks in their order; None when all pass.
 RunProblem firstProblem(std::span<const RunCheck> checks, const Settings& s, const RunState& run);

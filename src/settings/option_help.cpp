@@ -66,6 +66,13 @@ constexpr OptionHelp kHelp[] = {
     {"--JPG-CHROMA", "", "Chroma subsampling: none (4:4:4), low (4:2:2), medium (4:2:0) or high (4:1:1)."},
     {"--JPG-SAVE-AS", "",
      "How the JPEG file is coded: standard, simple (baseline), optimized or progressive."},
+    // Output
+    {"--ALPHA-BACKGROUND", "",
+     "Colour that transparent pixels are laid on when the output keeps no alpha channel, six "
+     "hexadecimal digits RRGGBB, or none (the default) to keep whatever colour they hold. A picture "
+     "with transparency is blended over it after the colour corrections and before greyscale, "
+     "threshold, the frame and the watermark; any other value ends the run with \"Invalid "
+     "alpha-background value\"."},
     // Transform
     {"--ROTATION-TYPE", "",
      "simple turns the image and enlarges the canvas, filling the corners with the rotation background "

@@ -87,6 +87,7 @@ constexpr FieldInfo kTable[] = {
     {.group = "Output", .key = "WEBP Quality", .kind = Int, .field = &S::webpQuality, .number = 90, .option = "--WEBP-QUALITY", .format = "webp", .range = Range{1, 100}},
     {.group = "Output", .key = "WEBP Lossless", .kind = Flag, .field = &S::webpLossless, .number = 1, .option = "--WEBP-LOSSLESS", .format = "webp"},
     {.group = "Output", .key = "XPM BPP", .kind = Bpp, .field = &S::xpmBpp, .option = "--XPM-BPP", .format = "xpm"},
+    {.group = "Output", .key = "Alpha Background", .kind = Text, .field = &S::alphaBackground, .text = "none", .option = "--ALPHA-BACKGROUND"},
     {.group = "Output", .key = "On Existing Output", .kind = Text, .field = &S::onExistingOutput, .text = "Ask"},
 
     {.group = "Transform", .key = "Do Image Rotation", .kind = Flag, .field = &S::doRotation},

@@ -84,6 +84,9 @@ struct Settings {
     std::int32_t webpQuality = 0;
     std::int8_t webpLossless = 0;
     std::int32_t xpmBpp = 0;
+    // "none", or the colour RRGGBB a picture with transparency is laid on when its output keeps
+    // no alpha channel.
+    std::string alphaBackground;
     std::string onExistingOutput; // the window's remembered answer for taken output names
     // Transform
     std::int8_t doRotation = 0;

@@ -740,6 +740,12 @@ TEST_F(Prefs, EverySettingAPageShowsSurvivesOkAndARestart) {
                 d.findChild<QToolButton*>(w->objectName() + (b.control == Control::Colour ? "" : "#choose"))
                     ->click();
                 break;
+            case Control::Backdrop:
+                // "Color", then a colour from the chooser.
+                static_cast<QComboBox*>(w)->setCurrentIndex(1);
+                nextColour = QColor(0x40, 0x50 + colours++, 0x60);
+                d.findChild<QToolButton*>(w->objectName() + "#choose")->click();
+                break;
             case Control::Font:
                 nextFont = QFont("Liberation Serif", 17);
                 d.findChild<QToolButton*>(w->objectName() + "#choose")->click();

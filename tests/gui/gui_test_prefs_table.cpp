@@ -167,13 +167,13 @@ TEST_F(PrefsTable, RowsWithAnOptionShowTheFirstSentenceOfItsHelpAsTooltip) {
 
 TEST(PrefsBinders, EveryKindHasItsFunctionsAndAChooserWhereItHasAButton) {
     using prefs::Control;
-    for (int i = 0; i <= static_cast<int>(Control::Spin); ++i) {
+    for (int i = 0; i <= static_cast<int>(Control::Backdrop); ++i) {
         const prefs::Binder& binder = prefs::binderFor(static_cast<Control>(i));
         EXPECT_EQ(binder.kind, static_cast<Control>(i));
         EXPECT_TRUE(binder.build != nullptr && binder.load != nullptr && binder.store != nullptr) << i;
         EXPECT_GT(binder.main.width, 0) << i;
     }
-    for (Control c : {Control::Colour, Control::History, Control::Font, Control::Image})
+    for (Control c : {Control::Colour, Control::History, Control::Font, Control::Image, Control::Backdrop})
         EXPECT_NE(prefs::binderFor(c).choose, nullptr) << static_cast<int>(c);
 }
 

@@ -73,6 +73,9 @@ std::vector<BadSettings> badSettings(const std::string& missingPicture) {
              s.wmFont = "NoSuchFont";
          },
          "Error: Invalid watermark font", "Unable to load selected font for a watermark: NoSuchFont"},
+        {"transparency background that is no colour", [](Settings& s) { s.alphaBackground = "12345"; },
+         "Error: Invalid alpha-background value",
+         "\"Alpha Background\" holds a value that is not allowed: 12345"},
         {"text scaled by 0 percent",
          [](Settings& s) {
              s.doWatermark = 1;

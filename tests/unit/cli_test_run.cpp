@@ -86,6 +86,7 @@ TEST_F(ConsoleRunTest, ChecksStopTheRunWithAnError) {
         {{"-i", a, "--gamma=abc"}, "Error: Invalid gamma value"},
         {{"-i", a, "--gamma=nan"}, "Error: Invalid gamma value"},
         {{"-i", a, "--gamma=inf"}, "Error: Invalid gamma value"},
+        {{"-i", a, "--alpha-background=white"}, "Error: Invalid alpha-background value"},
         {{"-i", a, "--wm-image=" + path("none.png")}, "Error: Invalid watermark image"},
         // A scale is looked at only when its watermark scales, and before the font or picture.
         {{"-i", a, "--wm-text=Hi", "--wm-text-size=scale", "--wm-text-scale=0"},

@@ -170,6 +170,19 @@ TEST(TargaSharedFiles, LoadOrAreRefusedWithoutHarm) {
         EXPECT_EQ(FreeImage_GetBPP(image.get()), f.bpp);
         ASSERT_EQ(check.padding, 0u) << "FreeImage would read past this file when given its path";
         const Bitmap direct = adoptBitmap(FreeImage_Load(FIF_TARGA, path.c_str(), 0));
+        // Save that a 32-bit file whose header gives no alpha bits is opaque, whatever its fourth
+        // bytes hold.
+        const auto bytes = readBytes(path);
+        if (f.bpp == 32 && (bytes[17] & 0x0F) == 0) {
+            for (unsigned y = 0; y < f.height; ++y) {
+                BYTE* p = FreeImage_GetScanLine(direct.get(), static_cast<int>(y));
+                const BYTE* loaded = FreeImage_GetScanLine(image.get(), static_cast<int>(y));
+                for (unsigned x = 0; x < f.width; ++x, p += 4, loaded += 4) {
+                    EXPECT_EQ(loaded[FI_RGBA_ALPHA], 0xFF);
+                    p[FI_RGBA_ALPHA] = 0xFF;
+                }
+            }
+        }
         expectSameImage(image.get(), direct.get());
     }
 }
@@ -539,7 +552,9 @@ ByteVector largeWithStamp(std::uint8_t bits, std::size_t developerBytes) {
     const ByteVector pixels = noise(400 * 300 * pixelBytes, 7);
     const auto extension = static_cast<std::uint32_t>(18 + pixels.size());
     const ByteVector stamp = ByteVector{8, 8} + noise(8 * 8 * pixelBytes, 8);
-    return Tga{.width = 400, .height = 300, .bits = bits, .body = pixels}.bytes() +
+    // A 32-bit image says it has 8 alpha bits: one that says none is opaque, as FreeImage is not.
+    const std::uint8_t alphaBits = bits == 32 ? 8 : 0;
+    return Tga{.width = 400, .height = 300, .bits = bits, .descriptor = alphaBits, .body = pixels}.bytes() +
            extensionArea(extension + 495) + stamp + ByteVector(developerBytes, 0) + footer(extension);
 }
 

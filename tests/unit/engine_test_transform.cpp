@@ -396,5 +396,117 @@ TEST(Transform, InMemoryStepsMatchTheSavedFile) {
     EXPECT_FALSE(processImage(nullptr, s, memory));
 }
 
+// A 32-bit picture in three bands: transparent, half transparent and opaque, each of the same
+// red-brown colour underneath.
+Bitmap threeAlphaBands() {
+    Bitmap dib =
+        adoptBitmap(FreeImage_Allocate(30, 4, 32, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    for (unsigned y = 0; y < 4; ++y) {
+        BYTE* p = FreeImage_GetScanLine(dib.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < 30; ++x, p += 4) {
+            p[FI_RGBA_RED] = 200;
+            p[FI_RGBA_GREEN] = 60;
+            p[FI_RGBA_BLUE] = 10;
+            p[FI_RGBA_ALPHA] = x < 10 ? 0 : x < 20 ? 128 : 255;
+        }
+    }
+    return dib;
+}
+
+TEST(AlphaBackground, TransparentPixelsShowTheChosenColourExactly) {
+    test::TempFolder dir;
+    ASSERT_TRUE(test::writeTarga(threeAlphaBands(), dir / "a.tga"));
+    // (colour * alpha + background * (255 - alpha)) / 255, rounded, for alpha 128.
+    auto blend = [](int fg, int bg) { return static_cast<std::uint8_t>((fg * 128 + bg * 127 + 127) / 255); };
+    const test::Rgb under{200, 60, 10};
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* format;
+        bool grey;
+        test::Rgb transparent, half;
+    } cases[] = {
+        {"a colour",
+         "3366CC",
+         "ppm",
+         false,
+         {0x33, 0x66, 0xCC},
+         {blend(200, 0x33), blend(60, 0x66), blend(10, 0xCC)}},
+        {"with #, lower case",
+         "#ffffff",
+         "bmp",
+         false,
+         {255, 255, 255},
+         {blend(200, 255), blend(60, 255), blend(10, 255)}},
+        // None keeps what lies under the transparency, as before there was a choice.
+        {"none", "none", "ppm", false, under, under},
+        {"empty", "", "ppm", false, under, under},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings s;
+        resetToDefaults(s, true);
+        s.alphaBackground = c.value;
+        // At 24 bits: left to the automatic depth both formats would keep the alpha channel
+        // (bmp) or take 48 bits (ppm).
+        s.ppmBpp = s.bmpBpp = 24;
+        RunState run = jpgRun(s, dir);
+        run.conversionType = c.format;
+        deriveOutputFormat(s, run);
+        ASSERT_EQ(convertOneFile(s, run), FileResult::Converted);
+        const Bitmap out = adoptBitmap(
+            FreeImage_Load(FreeImage_GetFileType(run.outputPath.c_str()), run.outputPath.c_str()));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(FreeImage_GetBPP(out.get()), 24u);
+        EXPECT_EQ(test::pixelAt(out.get(), 5, 1), c.transparent);
+        EXPECT_EQ(test::pixelAt(out.get(), 15, 1), c.half);
+        EXPECT_EQ(test::pixelAt(out.get(), 25, 1), under);
+        std::filesystem::remove(run.outputPath);
+    }
+}
+
+TEST(AlphaBackground, OnlyOutputsWithoutAlphaAreLaidOnIt) {
+    test::TempFolder dir;
+    ASSERT_TRUE(test::writeTarga(threeAlphaBands(), dir / "a.tga"));
+    Settings s;
+    resetToDefaults(s, true);
+    s.alphaBackground = "0000FF";
+    // A 32-bit PNG keeps its transparency.
+    RunState run = jpgRun(s, dir);
+    run.conversionType = "png";
+    deriveOutputFormat(s, run);
+    ASSERT_EQ(convertOneFile(s, run), FileResult::Converted);
+    const Bitmap png = adoptBitmap(FreeImage_Load(FIF_PNG, run.outputPath.c_str()));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(FreeImage_GetBPP(png.get()), 32u);
+    EXPECT_EQ(test::alphaAt(png.get(), 5, 1), 0);
+
+    // Greyscale drops the alpha channel, so the background comes first, then the grey: the
+    // transparent band is the grey of pure blue, whatever colour lies under it.
+    s.doGreyscale = 1;
+    run = jpgRun(s, dir);
+    run.conversionType = "pgm";
+    deriveOutputFormat(s, run);
+    ASSERT_EQ(convertOneFile(s, run), FileResult::Converted);
+    const Bitmap pgm = adoptBitmap(FreeImage_Load(FIF_PGMRAW, run.outputPath.c_str()));
+    ASSERT_TRUE(pgm);
+    s.alphaBackground = "none";
+    s.doGreyscale = 0;
+    const Bitmap blue = adoptBitmap(FreeImage_Allocate(1, 1, 24));
+    RGBQUAD q{255, 0, 0, 0};
+    FreeImage_SetPixelColor(blue.get(), 0, 0, &q);
+    const Bitmap blueGrey = adoptBitmap(FreeImage_ConvertToGreyscale(blue.get()));
+    EXPECT_EQ(test::colourAt(pgm.get(), 5, 1).r, test::colourAt(blueGrey.get(), 0, 0).r);
+}
+
+TEST(AlphaBackground, ValuesAreColoursOrNone) {
+    for (const char* good : {"none", "NONE", " none ", "", "000000", "a0B1c2", "#123456"})
+        EXPECT_TRUE(parseBackdrop(good).valid) << good;
+    for (const char* bad : {"nope", "12345", "1234567", "GGGGGG", "#12345", "12 456", "0x123456"})
+        EXPECT_FALSE(parseBackdrop(bad).valid) << bad;
+    EXPECT_EQ(parseBackdrop("A0B1C2").colour, (Colour{0xA0, 0xB1, 0xC2}));
+    EXPECT_FALSE(parseBackdrop("none").colour);
+}
+
 } // namespace
 } // namespace quorlin

@@ -118,6 +118,29 @@ bool rowOffered(const prefs::Binding& b) {
     return QUORLIN_UPDATE_CHECK != 0 || !(b.group == "General" && b.key == "Update Range");
 }
 
+namespace {
+
+// Rows of a page that has panels, after its first row: they sit below the panels, which give up
+// their height to them.
+int rowsBelowPanels(Page page) {
+    int pageRows = 0;
+    bool panels = false;
+    for (const prefs::Binding& b : prefs::bindings()) {
+        if (b.page != page || !rowOffered(b)) continue;
+        if (b.panel == Panel::None)
+            ++pageRows;
+        else
+            panels = true;
+    }
+    return panels ? std::max(pageRows - 1, 0) : 0;
+}
+
+QRect panelGeometry(Page page) {
+    return kLayout.panel.adjusted(0, 0, 0, -prefs::kRowLayout.pitch * rowsBelowPanels(page));
+}
+
+} // namespace
+
 struct PreferencesDialog::Impl {
     PreferencesContext ctx;
     Settings copy; // what the controls were filled from; OK stores into it
@@ -207,7 +230,7 @@ Container& PreferencesDialog::Impl::container(QWidget* owner, Page page, Panel p
     } else {
         // A panel lives on its page, which is made first.
         QWidget* onPage = container(owner, page, Panel::None, {}).inner;
-        c = newContainer(onPage, kLayout.panel, prefs::panelInfo(panel).scrollHeight);
+        c = newContainer(onPage, panelGeometry(page), prefs::panelInfo(panel).scrollHeight);
     }
     c.outer->setObjectName(QStringLiteral("panel:%1:%2:%3")
                                .arg(static_cast<int>(page))
@@ -252,7 +275,9 @@ void PreferencesDialog::Impl::build(PreferencesDialog* dialog) {
 
 void PreferencesDialog::Impl::addRow(PreferencesDialog* dialog, const Binding& b) {
     Container& c = container(dialog, b.page, b.panel, b.format);
-    const int top = prefs::kRowLayout.firstTop + prefs::kRowLayout.pitch * c.rows++;
+    int top = prefs::kRowLayout.firstTop + prefs::kRowLayout.pitch * c.rows++;
+    if (b.panel == Panel::None && c.rows > 1 && rowsBelowPanels(b.page) > 0)
+        top = panelGeometry(b.page).bottom() + 1 + prefs::kRowLayout.pitch * (c.rows - 2);
     const std::size_t index = rows.size();
     rows.push_back(prefs::buildRow(b, c.inner, top, controls));
     byKey.emplace(std::make_pair(b.group, b.key), index);

@@ -84,6 +84,7 @@ constexpr Binding kRows[] = {
     {.page = Page::Input, .panel = Panel::InputFormat, .format = "tiff", .label = "Frame Loading", .control = List, .group = "Input", .key = "TIFF Frame Loading"},
 
     {.page = Page::Output, .label = "Output Format", .control = OutputFormat, .group = "Output", .key = "Format", .option = "--CONVERSION"},
+    {.page = Page::Output, .label = "Alpha Background", .control = Backdrop, .group = "Output", .key = "Alpha Background"},
     {.page = Page::Output, .panel = Panel::OutputFormat, .format = "bmp", .label = "Compression", .control = List, .group = "Output", .key = "BMP Compression"},
     {.page = Page::Output, .panel = Panel::OutputFormat, .format = "bmp", .label = "Color Table", .control = List, .group = "Output", .key = "BMP Color Table"},
     {.page = Page::Output, .panel = Panel::OutputFormat, .format = "exr", .label = "Compression", .control = List, .group = "Output", .key = "EXR Compression"},

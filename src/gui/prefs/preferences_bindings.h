@@ -62,6 +62,7 @@ enum class Control : std::uint8_t {
     OutputFormat, // the output format list
     Words,        // drop-down list of fixed words (choices) stored as the setting's text
     Spin,         // spin box over the setting's range, with a unit list of one fixed unit
+    Backdrop,     // "None" or "Color" list, swatch button and read-only hexadecimal edit: "none" or RRGGBB
 };
 
 // How a slider's setting maps onto its track bar and spin box.

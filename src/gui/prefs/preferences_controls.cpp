@@ -1,6 +1,7 @@
 #include "gui/prefs/preferences_controls.h"
 
 #include "draw/font.h"
+#include "engine/colour.h"
 #include "settings/formats.h"
 #include "settings/text.h"
 
@@ -223,6 +224,30 @@ void buildColour(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
     notify(r.hex, &QLineEdit::textChanged, ctx);
 }
 
+// The hexadecimal edit of a transparency background row, beside its swatch.
+constexpr Box kBackdropHex{340, 0, 70, 20};
+
+void buildBackdrop(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
+    const Binder& binder = binderFor(Control::Backdrop);
+    QComboBox* list = newList(parent, binder.main, top, ctx);
+    list->addItem(ctx.text("None"));
+    list->addItem(ctx.text("Color"));
+    r.main = list;
+    auto* button = new QToolButton(parent);
+    place(button, binder.side, top);
+    button->setIconSize(kSwatchButton);
+    r.choose = button;
+    r.hex = new QLineEdit(parent);
+    place(r.hex, kBackdropHex, top);
+    r.hex->setReadOnly(true);
+    notify(r.hex, &QLineEdit::textChanged, ctx);
+    // The colour shows, and can be chosen, only while the list says "Color".
+    QObject::connect(list, &QComboBox::currentIndexChanged, button, [button, hex = r.hex](int index) {
+        button->setEnabled(index == 1);
+        hex->setEnabled(index == 1);
+    });
+}
+
 void buildEdit(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
     const Binder& binder = binderFor(r.binding->control);
     auto* edit = new QLineEdit(parent);
@@ -302,6 +327,18 @@ void loadColour(Row& r, ControlContext& ctx) {
     const Rgb c = colourFromText(textField(ctx.values, fieldOfRow(r)));
     static_cast<QToolButton*>(r.main)->setIcon(swatch(c, kSwatchButton));
     r.hex->setText(qs(colourText(c)));
+}
+
+// "none" (or a value that is no colour) shows "None" with white ready to be chosen.
+void loadBackdrop(Row& r, ControlContext& ctx) {
+    const Backdrop backdrop = parseBackdrop(textField(ctx.values, fieldOfRow(r)));
+    const Rgb c = backdrop.colour ? Rgb{backdrop.colour->red, backdrop.colour->green, backdrop.colour->blue}
+                                  : Rgb{255, 255, 255};
+    r.choose->setIcon(swatch(c, kSwatchButton));
+    r.hex->setText(qs(colourText(c)));
+    listOf(r)->setCurrentIndex(backdrop.colour ? 1 : 0);
+    r.choose->setEnabled(backdrop.colour.has_value());
+    r.hex->setEnabled(backdrop.colour.has_value());
 }
 
 void loadHistory(Row& r, ControlContext& ctx) {
@@ -422,6 +459,10 @@ void storeColour(const Row& r, Settings& s) {
     textField(s, fieldOfRow(r)) = colourText(colourFromText(str(r.hex->text())));
 }
 
+void storeBackdrop(const Row& r, Settings& s) {
+    textField(s, fieldOfRow(r)) = indexOf(r) == 1 ? colourText(colourFromText(str(r.hex->text()))) : "none";
+}
+
 // Lists whose entries carry the stored text as their data.
 void storeListData(const Row& r, Settings& s) {
     if (indexOf(r) >= 0) textField(s, fieldOfRow(r)) = str(listOf(r)->currentData().toString());
@@ -465,6 +506,15 @@ void chooseColour(Row& r, ControlContext& ctx) {
     const Rgb c = rgbOf(*chosen);
     if (c == old) return;
     static_cast<QToolButton*>(r.main)->setIcon(swatch(c, kSwatchButton));
+    r.hex->setText(qs(colourText(c)));
+}
+
+void chooseBackdrop(Row& r, ControlContext& ctx) {
+    const Rgb old = colourFromText(str(r.hex->text()));
+    const std::optional<QColor> chosen = ctx.choosers.chooseColour(ctx.window, QColor(old.r, old.g, old.b));
+    if (!chosen) return;
+    const Rgb c = rgbOf(*chosen);
+    r.choose->setIcon(swatch(c, kSwatchButton));
     r.hex->setText(qs(colourText(c)));
 }
 
@@ -542,13 +592,14 @@ constexpr Binder kBinders[] = {
     {.kind = Control::OutputFormat, .main = kWideList, .build = buildList, .load = loadFormats, .store = storeListData},
     {.kind = Control::Words, .main = kWideList, .build = buildList, .load = loadWords, .store = storeListData},
     {.kind = Control::Spin, .main = {170, 0, 160, 20}, .side = {340, 0, 70, 21}, .build = buildSpin, .load = loadSpin, .store = storeSpin},
+    {.kind = Control::Backdrop, .main = {170, 0, 110, 21}, .side = {290, -1, 44, 22}, .build = buildBackdrop, .load = loadBackdrop, .store = storeBackdrop, .choose = chooseBackdrop},
 };
 // clang-format on
 
 constexpr bool inKindOrder() {
     for (std::size_t i = 0; i < std::size(kBinders); ++i)
         if (kBinders[i].kind != static_cast<Control>(i)) return false;
-    return std::size(kBinders) == static_cast<std::size_t>(Control::Spin) + 1;
+    return std::size(kBinders) == static_cast<std::size_t>(Control::Backdrop) + 1;
 }
 static_assert(inKindOrder(), "one binder per control kind, in the kinds' order");
 

@@ -31,12 +31,13 @@ constexpr Words kWords[] = {
     {RunProblem::InvalidWatermarkImage, "Invalid watermark image", Fill::Value},
     {RunProblem::InvalidTextScale, "Invalid setting", Fill::KeyAndValue},
     {RunProblem::InvalidImageScale, "Invalid setting", Fill::KeyAndValue},
+    {RunProblem::InvalidAlphaBackground, "Invalid setting", Fill::KeyAndValue},
 };
 
 // Width and height first, as the window always checked them; then the values that config.ini
 // may hold out of range; then the watermark's font and picture.
 constexpr RunCheck kChecks[] = {
-    checkWidth, checkHeight, checkBpp, checkQuality, checkBrightness, checkContrast, checkGamma,
+    checkWidth, checkHeight, checkBpp, checkQuality, checkAlphaBackground, checkBrightness, checkContrast, checkGamma,
     checkTextScale, checkImageScale, checkWatermarkFont, checkWatermarkImageNamed, checkWatermarkImage,
 };
 // clang-format on
