@@ -1,6 +1,7 @@
 #include "gui/prefs/preferences_controls.h"
 
 #include "draw/font.h"
+#include "i18n/languages.h"
 #include "settings/formats.h"
 #include "settings/text.h"
 
@@ -156,6 +157,8 @@ void buildNumber(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("-?\\d{0,10}"), edit));
     notify(edit, &QLineEdit::textChanged, ctx);
     r.main = edit;
+    // A number whose label names its unit ("Compression Rate (N:1)") has no unit list.
+    if (r.binding->unit.empty() && r.binding->unitKey.empty()) return;
     r.unit = new QComboBox(parent);
     place(r.unit, binder.side, top);
     for (std::string_view unit : unitEntries(*r.binding))
@@ -367,11 +370,22 @@ void loadTheme(Row& r, ControlContext& ctx) {
     list->setCurrentIndex(found >= 0 ? found : 0);
 }
 
-void loadLanguage(Row& r, ControlContext&) {
+// English, then every installed language by its own name; the entries carry the codes. A
+// saved code without its file selects English, which the window shows for it.
+void loadLanguage(Row& r, ControlContext& ctx) {
     QComboBox* list = listOf(r);
     list->clear();
-    list->addItem("English", QStringLiteral("en"));
-    list->setCurrentIndex(0);
+    list->addItem(qs(kEnglishName), qs(kEnglishCode));
+    std::vector<std::pair<QString, QString>> others;
+    for (const InstalledLanguage& language : installedLanguages(ctx.languageFolders))
+        others.emplace_back(qs(languageName(language)), qs(language.code));
+    std::ranges::sort(others, [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (const auto& [name, code] : others)
+        list->addItem(name, code);
+    const int found = list->findData(qs(textField(ctx.values, fieldOfRow(r))));
+    list->setCurrentIndex(found >= 0 ? found : 0);
 }
 
 void loadFormats(Row& r, ControlContext& ctx) {
@@ -447,7 +461,10 @@ void storeTheme(const Row& r, Settings& s) {
     textField(s, fieldOfRow(r)) = indexOf(r) < 0 ? std::string() : str(listOf(r)->currentData().toString());
 }
 
-void storeLanguage(const Row& r, Settings& s) { textField(s, fieldOfRow(r)) = "en"; }
+void storeLanguage(const Row& r, Settings& s) {
+    textField(s, fieldOfRow(r)) =
+        indexOf(r) < 0 ? std::string(kEnglishCode) : str(listOf(r)->currentData().toString());
+}
 
 // Choose
 
@@ -517,19 +534,23 @@ void chooseImage(Row& r, ControlContext& ctx) {
     if (!chosen.isEmpty()) edit->setText(chosen);
 }
 
-constexpr Box kWide{170, 0, 240, 20};     // check boxes and edits
-constexpr Box kWideList{170, 0, 240, 21}; // lists and the date picker
-constexpr Box kChooserList{170, 0, 214, 21};
-constexpr Box kChooserEdit{170, 0, 214, 20};
-constexpr Box kChooseButton{389, -1, 22, 22};
+constexpr int kL = kControlsLeft;
+constexpr Box kWide{kL, 0, kControlsWidth, 20};     // check boxes and edits
+constexpr Box kWideList{kL, 0, kControlsWidth, 21}; // lists and the date picker
+constexpr Box kChooserList{kL, 0, 214, 21};
+constexpr Box kChooserEdit{kL, 0, 214, 20};
+constexpr Box kChooseButton{kL + 219, -1, 22, 22};
+// A number and its unit list; the list is wide enough for "por ciento" beside its arrow.
+constexpr Box kNumber{kL, 0, 135, 20};
+constexpr Box kUnit{kL + 145, 0, 95, 21};
 
 // clang-format off
 constexpr Binder kBinders[] = {
     {.kind = Control::Check, .main = kWide, .build = buildCheck, .load = loadCheck, .store = storeCheck},
     {.kind = Control::List, .main = kWideList, .build = buildList, .load = loadList, .store = storeList},
-    {.kind = Control::Number, .main = {170, 0, 160, 20}, .side = {340, 0, 70, 21}, .build = buildNumber, .load = loadNumber, .store = storeNumber},
-    {.kind = Control::Slider, .main = {170, 0, 170, 20}, .side = {340, 0, 70, 20}, .build = buildSlider, .load = loadSlider, .store = storeSlider},
-    {.kind = Control::Colour, .main = {170, -1, 44, 22}, .side = {220, 0, 190, 20}, .build = buildColour, .load = loadColour, .store = storeColour, .choose = chooseColour},
+    {.kind = Control::Number, .main = kNumber, .side = kUnit, .build = buildNumber, .load = loadNumber, .store = storeNumber},
+    {.kind = Control::Slider, .main = {kL, 0, 170, 20}, .side = {kL + 170, 0, 70, 20}, .build = buildSlider, .load = loadSlider, .store = storeSlider},
+    {.kind = Control::Colour, .main = {kL, -1, 44, 22}, .side = {kL + 50, 0, 190, 20}, .build = buildColour, .load = loadColour, .store = storeColour, .choose = chooseColour},
     {.kind = Control::History, .main = kChooserList, .side = kChooseButton, .build = buildChooserList, .load = loadHistory, .store = storeListData, .choose = chooseHistoryColour},
     {.kind = Control::Font, .main = kChooserList, .side = kChooseButton, .build = buildChooserList, .load = loadFont, .store = storeListData, .choose = chooseFont},
     {.kind = Control::Image, .main = kChooserEdit, .side = kChooseButton, .build = buildEdit, .load = loadText, .store = storeText, .choose = chooseImage},
@@ -541,7 +562,7 @@ constexpr Binder kBinders[] = {
     {.kind = Control::InputFormat, .main = kWideList, .build = buildList, .load = loadFormats, .store = storeListData},
     {.kind = Control::OutputFormat, .main = kWideList, .build = buildList, .load = loadFormats, .store = storeListData},
     {.kind = Control::Words, .main = kWideList, .build = buildList, .load = loadWords, .store = storeListData},
-    {.kind = Control::Spin, .main = {170, 0, 160, 20}, .side = {340, 0, 70, 21}, .build = buildSpin, .load = loadSpin, .store = storeSpin},
+    {.kind = Control::Spin, .main = kNumber, .side = kUnit, .build = buildSpin, .load = loadSpin, .store = storeSpin},
 };
 // clang-format on
 
