@@ -375,6 +375,20 @@ TEST_F(LanguageSwitch, OkChangesTheWindowsTextsAtOnce) {
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
     }
 
+    // A status line the window made is made again in the new language, again and again.
+    w.addPaths({file("a.tga"), file("b.txt")});
+    settings.language = "fr";
+    w.applyPreferences(ThemeReload::None);
+    const QString french =
+        QString::fromUtf8(fillMessage(texts.lookup("General", "Files added, some not Targa"), "1", "1"));
+    EXPECT_EQ(w.statusText(), french);
+    settings.language = "de";
+    w.applyPreferences(ThemeReload::None);
+    EXPECT_EQ(w.statusText(), QString::fromUtf8(fillMessage(
+                                  texts.lookup("General", "Files added, some not Targa"), "1", "1")));
+    EXPECT_NE(w.statusText(), french);
+    w.newList();
+
     // A language without its file shows English; the same language again changes nothing.
     settings.language = "it";
     w.applyPreferences(ThemeReload::None);

@@ -362,7 +362,10 @@ void MainWindow::applyTexts() {
     delete toolbar_;
     buildToolbars();
     setPanelTexts();
-    setStatus(statusText_ ? statusText_() : text("General", "Ready"));
+    if (!statusText_) statusText_ = [this] { return text("General", "Ready"); };
+    const std::function<QString()> remake = statusText_;
+    setStatus(remake());
+    statusText_ = remake;
     updateFileCount();
     applyLayout();
 }
