@@ -47,5 +47,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUORLIN_HOMEPAGE})
 # Libraries through dpkg-shlibdeps; the watermark's fonts and fontconfig's configuration by name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-liberation, fonts-dejavu-core")
+# Qt's own dialogs and buttons in the window's language; the window works without them in English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

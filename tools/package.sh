@@ -56,6 +56,13 @@ if ((check)); then
         echo "error: the installed quorlin wrote $got JPEG files for $want samples" >&2
         exit 1
     fi
+    # The language files come along: a German locale gives the German summary.
+    mkdir "$out/german"
+    (cd / && LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8 /usr/bin/quorlin -i "$samples/flat-24bit.tga" -o "$out/german" |
+        iconv -f UTF-16LE -t UTF-8 | grep -q "Konvertierung abgeschlossen") || {
+        echo "error: the installed quorlin does not speak German under LANG=de_DE.UTF-8" >&2
+        exit 1
+    }
     man -P cat quorlin 2>/dev/null | grep -q -- '--on-exist' || {
         echo "error: man quorlin does not show the installed manual page" >&2
         exit 1

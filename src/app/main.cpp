@@ -3,6 +3,7 @@
 #include "app/process.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "i18n/languages.h"
 #include "i18n/texts.h"
 #include "settings/product.h"
 #include "settings/run_state.h"
@@ -48,8 +49,12 @@ int main(int argc, char** argv) {
     auto convert = [&](bool quiet) {
         return runConversionModule({&settings, &run, &texts, &console, quiet});
     };
+    // The console's lines follow the locale, as other command-line tools do; a start without
+    // arguments looks at no language file here.
+    const std::filesystem::path consoleLanguage =
+        params.empty() ? std::filesystem::path() : consoleLanguageFile();
     const ConsoleOutcome outcome =
-        runConsole(params, {{settings, run, texts}, console, convert, programName()});
+        runConsole(params, {{settings, run, texts}, console, convert, programName(), consoleLanguage});
     if (outcome.next == ConsoleOutcome::Next::Exit) endProcess(outcome.status);
 
     WindowHandles window{WindowHandles::Mode::Window, &settings, &run, &texts, &console, {}, {}, {},
@@ -69,7 +74,7 @@ int main(int argc, char** argv) {
     InstanceLock lock;
     if (lock.state() == InstanceLock::State::HeldElsewhere) {
         if (handToRunningWindow(addPaths, instanceSocketName(lock.path()))) endProcess(kExitOk);
-        texts.load();
+        texts.load(consoleLanguageFile());
         console.warn(programName() + ": " +
                      fillMessage(texts.lookup("Msg", "Hand-over failed"), std::to_string(addPaths.size())));
         endProcess(kExitError);
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
     // No folder takes the lock: a window opened anyway could not be found by later starts, and
     // every start would open one more.
     if (!lock.held()) {
-        texts.load();
+        texts.load(consoleLanguageFile());
         console.warn(programName() + ": " +
                      fillMessage(texts.lookup("Msg", "Lock unavailable"), lock.problems()));
         endProcess(kExitError);

@@ -377,7 +377,7 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
 
     resetRunState(ctx.run);
     resetToDefaults(ctx.settings, true);
-    ctx.texts.load();
+    ctx.texts.load(ctx.languageFile);
     if (auto answered = answerFirstSwitch(params, ctx)) return *answered;
 
     const LineFlags line = readParameters(params, ctx);

@@ -8,6 +8,7 @@
 #include "run/exit_status.h"
 #include "run/session.h"
 
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -33,6 +34,9 @@ struct ConsoleContext : Session {
     // Runs the conversion once the options are read; returns the exit status.
     std::function<int(bool quiet)> convert;
     std::string programName; // the executable's file name without extension
+    // The language file of the text-table lines (progress, summary); empty for English. Help,
+    // "Error: ..." lines and the debug listing are English whatever it says.
+    std::filesystem::path languageFile = {};
 };
 
 // Options that steer the run rather than a setting.

@@ -30,18 +30,34 @@ std::string replacePlaceholder(std::string_view text, char digit, std::string_vi
 
 } // namespace
 
+std::string unescapeLanguageText(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == 'n' || value[i + 1] == '\\')) {
+            out.push_back(value[i + 1] == 'n' ? '\n' : '\\');
+            ++i;
+        } else {
+            out.push_back(value[i]);
+        }
+    }
+    return out;
+}
+
 bool TextTable::load(const std::filesystem::path& languageFile) {
     loaded_ = true;
     fromFile_.clear();
     if (languageFile.empty()) return true;
-    const std::optional<IniFile> ini = IniFile::load(languageFile);
+    // Translators' editors seldom write a byte-order mark: UTF-8 is taken without one.
+    const std::optional<IniFile> ini = IniFile::load(languageFile, Unmarked::Utf8WhenValid);
     // A missing or unreadable language file keeps the built-in texts.
     if (!ini) return true;
     // Only keys the table knows are read; a group without a section keeps all its texts.
     for (const TextGroup& group : builtinTexts()) {
         for (const TextEntry& entry : group.entries) {
             const auto value = ini->value(group.name, entry.key);
-            fromFile_.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+            fromFile_.push_back(value ? std::optional<std::string>(unescapeLanguageText(*value))
+                                      : std::nullopt);
         }
     }
     return true;

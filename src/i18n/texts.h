@@ -1,7 +1,11 @@
 // The text table: every user-visible text of the program, looked up by (group, key) without
 // regard to case, built from built-in English data and optionally overlaid by a language file
 // in the INI format. Missing texts read "%NO_STRING_ERROR%". fillMessage fills "%s1%".."%s4%".
-// The table is filled once by load and only read afterwards, so lookups need no locking.
+// A load replaces every text: it must not overlap a lookup, and the texts it replaces (the views
+// lookups returned) are gone. Between loads the table is only read, so lookups need no locking.
+// The console loads it once; the window loads it again when the language changes, on the
+// window's thread, which is the only one that reads it there (run and import workers report
+// codes and counts, never texts).
 #pragma once
 
 #include <cstddef>
@@ -32,7 +36,9 @@ std::span<const TextGroup> builtinTexts();
 class TextTable {
 public:
     // Builds the table from the built-in data, then overlays the language file when the path is
-    // not empty and the file opens. Always succeeds.
+    // not empty and the file opens. The file's values are UTF-8 when they are valid UTF-8 (even
+    // without a byte-order mark), and "\n" in them stands for a line break, "\\" for a
+    // backslash. Always succeeds.
     bool load(const std::filesystem::path& languageFile = {});
     // The text, or kNoStringError (also before load). Safe to call from several threads at once.
     std::string_view lookup(std::string_view group, std::string_view key) const;
@@ -45,6 +51,10 @@ private:
     // A key listed twice in a group owns two slots that always agree.
     std::vector<std::optional<std::string>> fromFile_;
 };
+
+// A language file's value as the texts hold it: "\n" a line break (LF), "\\" one backslash;
+// any other backslash stays as written.
+std::string unescapeLanguageText(std::string_view value);
 
 std::string fillMessage(std::string_view text, std::string_view s1 = {}, std::string_view s2 = {},
                         std::string_view s3 = {}, std::string_view s4 = {});

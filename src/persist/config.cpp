@@ -93,14 +93,20 @@ void upgradeConfig(Settings& s) {
         s.rawLoadAs = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.rawLoadAs) + 2u);
 }
 
-bool loadConfig(Settings& s, const std::filesystem::path& file, DesktopSize desktop) {
+ConfigLoad loadConfigFile(Settings& s, const std::filesystem::path& file, DesktopSize desktop) {
     const std::optional<IniFile> ini = IniFile::load(file);
     if (ini)
         loadConfig(s, *ini);
     else
         resetToDefaults(s, false, desktop);
     upgradeConfig(s);
-    return !ini || !ini->leftOut();
+    // An empty value is a choice too, of no language file: it shows English.
+    return {.whole = !ini || !ini->leftOut(),
+            .languageSaved = ini && ini->value("General", "Language").has_value()};
+}
+
+bool loadConfig(Settings& s, const std::filesystem::path& file, DesktopSize desktop) {
+    return loadConfigFile(s, file, desktop).whole;
 }
 
 std::string configBytes(const Settings& s) {

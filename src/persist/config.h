@@ -14,6 +14,12 @@ namespace quorlin {
 // created one level at a time when missing (failures are left to the load and save).
 std::filesystem::path buildConfigPath();
 
+// What a load of config.ini found besides the settings.
+struct ConfigLoad {
+    bool whole = true;          // false when the file held more than the reader keeps
+    bool languageSaved = false; // the file names a language ("Language" in "General")
+};
+ConfigLoad loadConfigFile(Settings& s, const std::filesystem::path& file, DesktopSize desktop);
 // False when the file held more than the reader keeps and parts of it were left out.
 bool loadConfig(Settings& s, const std::filesystem::path& file, DesktopSize desktop);
 // Fills the record from an already-read file (missing keys take the loader's defaults).

@@ -30,17 +30,53 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
-std::string decodeText(std::string_view bytes) {
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate, nothing past
+// U+10FFFF, no sequence cut at the end.
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > bytes.size()) return false;
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        if (second < low || second > high) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string decodeText(std::string_view bytes, Unmarked unmarked) {
     if (bytes.starts_with(kBom)) return std::string(bytes.substr(kBom.size()));
     if (bytes.starts_with(kBomUtf16Le)) return utf16ToUtf8(bytes.substr(2), false);
     if (bytes.starts_with(kBomUtf16Be)) return utf16ToUtf8(bytes.substr(2), true);
+    if (unmarked == Unmarked::Utf8WhenValid && isValidUtf8(bytes)) return std::string(bytes);
     return latin1ToUtf8(bytes);
 }
 
 } // namespace
 
-IniFile IniFile::parse(std::string_view bytes) {
-    const std::string text = decodeText(bytes);
+IniFile IniFile::parse(std::string_view bytes, Unmarked unmarked) {
+    const std::string text = decodeText(bytes, unmarked);
 
     IniFile ini;
     IniGroup* current = nullptr;
@@ -99,7 +135,7 @@ IniFile IniFile::parse(std::string_view bytes) {
     return ini;
 }
 
-std::optional<IniFile> IniFile::load(const std::filesystem::path& path) {
+std::optional<IniFile> IniFile::load(const std::filesystem::path& path, Unmarked unmarked) {
     const FileDescriptor fd = openRegularFile(path);
     if (!fd) return std::nullopt;
     // At most kMaxFileBytes and one more, which tells that the file goes on.
@@ -119,7 +155,7 @@ std::optional<IniFile> IniFile::load(const std::filesystem::path& path) {
         const std::size_t lastBreak = data.find_last_of("\r\n");
         data.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
     }
-    IniFile ini = parse(data);
+    IniFile ini = parse(data, unmarked);
     ini.leftOut_ = ini.leftOut_ || cut;
     return ini;
 }

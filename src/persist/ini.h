@@ -20,6 +20,12 @@ struct IniLine {
     std::string value; // blanks and tabs removed at both ends; "" when the line had no "="
 };
 
+// How the reader takes a file without a byte-order mark.
+enum class Unmarked {
+    Latin1,        // each byte one character (config.ini and profiles)
+    Utf8WhenValid, // UTF-8 when the bytes are valid UTF-8, else Latin-1 (language files)
+};
+
 struct IniGroup {
     std::string name;
     std::vector<IniLine> lines; // in file order, duplicates kept
@@ -35,11 +41,12 @@ public:
     static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
     // Decodes the bytes: UTF-8 or UTF-16 (either byte order) after its byte-order mark,
-    // otherwise Latin-1.
-    static IniFile parse(std::string_view bytes);
+    // otherwise as unmarked says.
+    static IniFile parse(std::string_view bytes, Unmarked unmarked = Unmarked::Latin1);
     // Reads a regular file, its first kMaxFileBytes (to the last whole line); nothing when it
     // cannot be opened or is not a regular file.
-    static std::optional<IniFile> load(const std::filesystem::path& path);
+    static std::optional<IniFile> load(const std::filesystem::path& path,
+                                       Unmarked unmarked = Unmarked::Latin1);
     // True when a line, a section, a key or the end of the file was left out by the limits.
     bool leftOut() const { return leftOut_; }
 

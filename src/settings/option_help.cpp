@@ -219,7 +219,7 @@ constexpr OptionHelp kHelp[] = {
 
 // clang-format off
 constexpr SettingHelp kWindowSettings[] = {
-    {"General", "Language", "The language of the window. English is the one language of this version."},
+    {"General", "Language", "The language of the window: en for English or the code of an installed language file (de, es, fr, pt_BR). A config.ini without this key, as at the first start, takes the language the locale asks for (LC_ALL, LC_MESSAGES, LANG) and saves it here."},
     {"General", "Update Range", "How often the window offers, when it starts, to ask the maker's site for a new version: every day, week, month, 3 months, 6 months, or never."},
     {"General", "Save Window Position", "Keeps the window's size and place from one start to the next. When off, the window opens at its default place."},
     {"Interface", "UI Theme", "The theme pack whose pictures the menus, the toolbar and the large buttons show. Packs are looked for in quorlin/gfx below $XDG_DATA_HOME and each $XDG_DATA_DIRS folder, and beside the program."},

@@ -165,5 +165,52 @@ TEST(Convert, FileTimestamps) {
     EXPECT_EQ(mtime(dir / "a.jpg"), 1600000000 - 7200);
 }
 
+// The progress and summary lines follow the locale (LC_ALL, then LC_MESSAGES, then LANG), English
+// for C and for a language without a file; help and "Error: ..." lines stay English.
+TEST(Convert, SummaryLinesFollowTheLocale) {
+    struct Case {
+        std::vector<std::string> env;
+        std::vector<std::string> lines; // the run's last three lines
+    };
+    const std::vector<std::string> english = {"Converting...", "Conversion complete",
+                                              "Files converted: 1 of 1"};
+    const std::vector<std::string> german = {"Wird konvertiert...", "Konvertierung abgeschlossen",
+                                             "Konvertierte Dateien: 1 von 1"};
+    const std::vector<Case> cases = {
+        {{"LANG=de_DE.UTF-8"}, german},
+        {{"LANG=C"}, english},
+        {{"LANG=de_DE.UTF-8", "LC_ALL=C"}, english},
+        {{"LANG=de_DE.UTF-8", "LC_ALL=POSIX"}, english},
+        {{"LANG=de_DE.UTF-8", "LC_MESSAGES=fr_FR.UTF-8"},
+         {"Conversion...",
+          "Conversion termin\xC3\xA9"
+          "e",
+          "Fichiers convertis: 1 sur 1"}},
+        {{"LANG=pt_BR.UTF-8"},
+         {"Convertendo...",
+          "Convers\xC3\xA3o conclu\xC3\xAD"
+          "da",
+          "Arquivos convertidos: 1 de 1"}},
+        {{"LANG=it_IT.UTF-8"}, english},
+        {{"LANG=../../../etc/de"}, english},
+    };
+    for (const Case& c : cases) {
+        TempFolder out;
+        Options options;
+        options.env = c.env;
+        const Result r = runQuorlin(
+            {"-i", std::string(QUORLIN_EXAMPLES) + "/flat-24bit.tga", "-o", out.path().string()}, options);
+        EXPECT_EQ(r.status, 0) << c.env.front();
+        const std::vector<std::string> lines = linesOf(r);
+        ASSERT_GE(lines.size(), 3u) << c.env.front();
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), c.lines) << c.env.back();
+    }
+    Options germanRun;
+    germanRun.env = {"LANG=de_DE.UTF-8"};
+    const Result failed = runQuorlin({"-i", "/nonexistent/a.tga"}, germanRun);
+    EXPECT_EQ(linesOf(failed).back(), "Error: Invalid input file");
+    EXPECT_EQ(runQuorlin({"--help"}, germanRun).out, runQuorlin({"--help"}).out);
+}
+
 } // namespace
 } // namespace quorlin::test

@@ -31,6 +31,10 @@ std::vector<char*> argvOf(const std::vector<std::string>& args, std::string& bin
 
 [[noreturn]] void execChild(const std::vector<std::string>& args, const Options& options) {
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(127);
+    // The runs print English whatever the tester's locale, unless a test asks for another.
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "C", 1);
     for (const std::string& e : options.env)
         ::putenv(const_cast<char*>(e.c_str()));
     if (options.fileSizeLimit > 0) {

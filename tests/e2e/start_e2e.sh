@@ -35,6 +35,8 @@ fail() {
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data HOME=$work/home TMPDIR=$work/tmp
 mkdir -p "$HOME" "$TMPDIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# English windows (their titles are looked for) whatever the tester's locale.
+export LC_ALL=C.UTF-8
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &

@@ -39,6 +39,8 @@ deep=$work/runtime/$(printf 'r%.0s' $(seq 120))
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$deep XDG_DATA_HOME=$work/data HOME=$work/home
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# English windows (their titles are looked for) whatever the tester's locale.
+export LC_ALL=C.UTF-8
 
 # A free display: Xvfb writes the number it took.
 exec 3>"$work/display"

@@ -48,6 +48,7 @@ protected:
     PreferencesContext context() {
         PreferencesContext ctx({live, run, texts});
         ctx.themes = themes;
+        ctx.languageFolders = {QUORLIN_LANG_DIR};
         ctx.configPath = config();
         ctx.choosers.chooseColour = [this](QWidget*, QColor) { return nextColour; };
         ctx.choosers.chooseFont = [this](QWidget*, QFont) { return nextFont; };
@@ -719,7 +720,9 @@ TEST_F(Prefs, EverySettingAPageShowsSurvivesOkAndARestart) {
             case Control::Number: {
                 auto* edit = static_cast<QLineEdit*>(w);
                 edit->setText(QString::number(edit->text().toInt() + 7));
-                if (auto* unit = d.findChild<QComboBox*>(w->objectName() + "#unit"); unit->count() > 1)
+                // A number whose label names its unit has no unit list.
+                if (auto* unit = d.findChild<QComboBox*>(w->objectName() + "#unit");
+                    unit && unit->count() > 1)
                     unit->setCurrentIndex(1 - unit->currentIndex());
                 break;
             }
@@ -759,8 +762,8 @@ TEST_F(Prefs, EverySettingAPageShowsSurvivesOkAndARestart) {
                 static_cast<QDateTimeEdit*>(w)->setDateTime(
                     QDateTime(QDate(2021, 3, 4), QTime(5, 6), Qt::UTC));
                 break;
-            case Control::OutputFormat: static_cast<QComboBox*>(w)->setCurrentIndex(1); break;
-            case Control::Language:
+            case Control::OutputFormat:
+            case Control::Language: static_cast<QComboBox*>(w)->setCurrentIndex(1); break;
             case Control::InputFormat: break; // a single entry
             }
             bool rowChanged = false;

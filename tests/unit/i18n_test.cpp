@@ -181,6 +181,16 @@ TEST_F(LanguageFile, Latin1FileIsDecoded) {
     EXPECT_EQ(table.lookup("Dialog", "Cancel"), "Annul\xC3\xA9");
 }
 
+// As translators' editors save it: UTF-8 without a byte-order mark, "\n" for a line break.
+TEST_F(LanguageFile, Utf8WithoutMarkAndEscapedLineBreaks) {
+    const TextTable table = loadedTable(write("[Dialog]\nCancel = Abbruch \xE2\x80\x93 \xC3\xBC\n"
+                                              "[Msg]\nNo handler = Kein Programm:\\n%s1%\n"
+                                              "Warning = C:\\\\temp\n"));
+    EXPECT_EQ(table.lookup("Dialog", "Cancel"), "Abbruch \xE2\x80\x93 \xC3\xBC");
+    EXPECT_EQ(fillMessage(table.lookup("Msg", "No handler"), "/x"), "Kein Programm:\n/x");
+    EXPECT_EQ(table.lookup("Msg", "Warning"), "C:\\temp");
+}
+
 TEST_F(LanguageFile, UnopenableFileKeepsTheBuiltinTexts) {
     for (const auto& path : {dir_ / "missing.ini", dir_}) {
         const TextTable table = loadedTable(path);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quorlin {
 namespace {
@@ -76,6 +77,31 @@ TEST(IniReader, Encodings) {
     EXPECT_EQ(IniFile::parse("[W]\nText = caf\xE9\n").value("W", "Text"), "caf\xC3\xA9");
     EXPECT_EQ(IniFile::parse("\xEF\xBB\xBF\r\n[W]\r\nText = caf\xC3\xA9\r\n").value("W", "Text"),
               "caf\xC3\xA9");
+}
+
+// Language files are read as UTF-8 without a byte-order mark when their bytes are UTF-8; any
+// byte that breaks UTF-8 makes the whole file Latin-1, as config.ini always is.
+TEST(IniReader, UnmarkedUtf8WhenValid) {
+    struct Case {
+        std::string_view value;
+        std::string_view read;
+    };
+    const std::vector<Case> cases = {
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"caf\xE9", "caf\xC3\xA9"},                               // Latin-1
+        {"\xC3", "\xC3\x83"},                                     // cut at the end
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                         // overlong "/"
+        {"\xE0\x80\xAF", "\xC3\xA0\xC2\x80\xC2\xAF"},             // overlong "/" in three bytes
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},             // a surrogate
+        {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"}, // past U+10FFFF
+        {"\x80", "\xC2\x80"},                                     // a lone continuation byte
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = "[W]\nText = " + std::string(c.value) + "\n";
+        EXPECT_EQ(IniFile::parse(bytes, Unmarked::Utf8WhenValid).value("W", "Text"), c.read) << c.value;
+    }
+    // The default stays Latin-1, byte for byte.
+    EXPECT_EQ(IniFile::parse("[W]\nText = caf\xC3\xA9\n").value("W", "Text"), "caf\xC3\x83\xC2\xA9");
 }
 
 // UTF-16 with its byte-order mark, as an editor saves it: read as such, not as empty.
@@ -299,6 +325,32 @@ TEST(Config, MissingKeysReadTheLoaderDefaults) {
     loadConfig(s, IniFile::parse("[Output]\nJPG Quality =\n[Watermark]\nFont =\n"));
     EXPECT_EQ(s.jpgQuality, 0);
     EXPECT_EQ(s.wmFont, "");
+}
+
+// A window start follows the locale only when config.ini names no language.
+TEST_F(TempDir, LoadTellsWhetherALanguageIsSaved) {
+    struct Case {
+        std::string_view bytes; // nothing: no file
+        bool saved;
+        std::string_view language;
+    };
+    const std::vector<Case> cases = {
+        {{}, false, "en"},
+        {"[General]\nCFG = 17\n", false, "en"},
+        {"[General]\nLanguage = de\n", true, "de"},
+        {"[general]\nlanguage =\n", true, ""},
+        {"[Interface]\nLanguage = de\n", false, "en"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir / "config.ini";
+        fs::remove(file);
+        if (!c.bytes.empty()) writeFile(file, c.bytes);
+        Settings s;
+        const ConfigLoad loaded = loadConfigFile(s, file, {1920, 1080});
+        EXPECT_EQ(loaded.languageSaved, c.saved) << c.bytes;
+        EXPECT_TRUE(loaded.whole);
+        EXPECT_EQ(s.language, c.language) << c.bytes;
+    }
 }
 
 TEST_F(TempDir, MissingFileResetsAndCentres) {

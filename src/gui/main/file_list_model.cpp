@@ -77,6 +77,12 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+void FileListModel::setHeader(QString header) {
+    header_ = std::move(header);
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+    if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return header_;
     return {};

@@ -46,6 +46,8 @@ public:
     // since, or not reached) are unknown.
     void setOutcomes(const std::vector<FileReport>& report);
     FileStatus status(int row) const;
+    // After the texts changed language: the new header, and every row's texts made again.
+    void setHeader(QString header);
 
     const std::vector<std::string>& paths() const { return rows_; }
 

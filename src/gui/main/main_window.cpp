@@ -2,6 +2,7 @@
 
 #include "gui/dialogs/dialogs.h"
 #include "gui/main/commands.h"
+#include "gui/main/window_language.h"
 #include "gui/main/window_rules.h"
 #include "gui/tasks/update_check.h"
 #include "persist/paths.h"
@@ -38,6 +39,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -84,7 +86,11 @@ std::string localFileBytes(const QUrl& url) {
 // The file list; while it is empty it says how files come in.
 class FileListView final : public QTreeView {
 public:
-    FileListView(QString hint, QWidget* parent) : QTreeView(parent), hint_(std::move(hint)) {}
+    explicit FileListView(QWidget* parent) : QTreeView(parent) {}
+    void setHint(QString hint) {
+        hint_ = std::move(hint);
+        viewport()->update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -153,20 +159,23 @@ QString MainWindow::text(std::string_view group, std::string_view key) const {
     return qs(ctx_.texts.lookup(group, key));
 }
 
+namespace {
+
+QList<QKeySequence> commandKeys(const Command& c) {
+    QList<QKeySequence> keys;
+    for (std::string_view k : c.shortcuts)
+        if (!k.empty()) keys << QKeySequence(qs(k), QKeySequence::PortableText);
+    return keys;
+}
+
+} // namespace
+
 void MainWindow::buildCommands() {
     for (const Command& c : commandTable()) {
-        const QString plain = text("Menu", c.textKey);
-        QString menuText = qs(withMnemonic(ctx_.texts.lookup("Menu", c.textKey), c.mnemonic));
-        QList<QKeySequence> keys;
-        for (std::string_view k : c.shortcuts)
-            if (!k.empty()) keys << QKeySequence(qs(k), QKeySequence::PortableText);
-        // The menus show every key of a command, not only the first one.
-        if (!keys.isEmpty()) menuText += u'\t' + QKeySequence::listToString(keys, QKeySequence::NativeText);
-        auto* a = new QAction(menuText, this);
+        const QList<QKeySequence> keys = commandKeys(c);
+        auto* a = new QAction(this);
         a->setObjectName(QStringLiteral("command%1").arg(c.id));
         if (!c.icon.empty()) a->setIcon(images_.menuIcon(c.icon));
-        a->setIconText(plain); // buttons keep the full text ("...") as their name
-        a->setToolTip(plain);
         if (!keys.isEmpty()) {
             a->setShortcuts(keys);
             a->setShortcutContext(Qt::WindowShortcut);
@@ -178,6 +187,21 @@ void MainWindow::buildCommands() {
         connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
         addAction(a); // shortcuts work with the menu bar hidden too
         actions_[c.id] = a;
+    }
+    setCommandTexts();
+}
+
+void MainWindow::setCommandTexts() {
+    for (const Command& c : commandTable()) {
+        QAction* a = action(c.id);
+        const QString plain = text("Menu", c.textKey);
+        QString menuText = qs(withMnemonic(ctx_.texts.lookup("Menu", c.textKey), c.mnemonic));
+        const QList<QKeySequence> keys = commandKeys(c);
+        // The menus show every key of a command, not only the first one.
+        if (!keys.isEmpty()) menuText += u'\t' + QKeySequence::listToString(keys, QKeySequence::NativeText);
+        a->setText(menuText);
+        a->setIconText(plain); // buttons keep the full text ("...") as their name
+        a->setToolTip(plain);
     }
 }
 
@@ -197,6 +221,9 @@ void MainWindow::buildMenus() {
     for (const MenuLayout& m : menuBarLayout()) {
         QMenu* menu = menuBar()->addMenu(qs(withMnemonic(ctx_.texts.lookup("Menu", m.titleKey), m.mnemonic)));
         menu->setObjectName(QStringLiteral("menu") + qs(m.titleKey));
+        // The open menu's window carries its title, for screen readers and window tools.
+        menu->setWindowTitle(text("Menu", m.titleKey));
+        menus_.emplace_back(menu, &m);
         for (int id : m.items)
             id == cmd::Separator ? (void)menu->addSeparator() : menu->addAction(action(id));
     }
@@ -239,7 +266,7 @@ void MainWindow::buildPanel() {
     panel->installEventFilter(this); // the layout table runs on every size change
 
     model_ = new FileListModel(text("General", "Filename"), &ctx_.texts, this);
-    fileList_ = new FileListView(text("General", "List hint"), panel);
+    fileList_ = new FileListView(panel);
     fileList_->setObjectName(QStringLiteral("fileList"));
     fileList_->setModel(model_);
     fileList_->setItemDelegate(new FileNameDelegate(fileList_));
@@ -251,8 +278,6 @@ void MainWindow::buildPanel() {
     fileList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     fileList_->setContextMenuPolicy(Qt::CustomContextMenu);
     fileList_->header()->setStretchLastSection(false);
-    fileList_->setAccessibleName(text("General", "Filename"));
-    fileList_->header()->setAccessibleName(text("General", "Filename"));
     fileList_->viewport()->installEventFilter(this);
     connect(fileList_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!fileList_->selectionModel()->hasSelection()) return;
@@ -269,23 +294,21 @@ void MainWindow::buildPanel() {
         button->setDefaultAction(action(id));
         return button;
     };
-    auto box = [&](const char* name, const QString& labelText, QLabel*& label) {
-        label = new QLabel(labelText, panel);
+    auto box = [&](const char* name, QLabel*& label) {
+        label = new QLabel(panel);
         auto* combo = new QComboBox(panel);
         combo->setObjectName(QLatin1String(name));
         combo->setEditable(false);
         combo->setIconSize(QSize(16, 16));
-        combo->setAccessibleName(labelText);
         label->setBuddy(combo);
         return combo;
     };
-    folderBox_ = box("outputFolderBox", text("General", "Output Folder"), folderLabel_);
+    folderBox_ = box("outputFolderBox", folderLabel_);
     // A folder may be typed or pasted as well as picked from the recent ones.
     folderBox_->setEditable(true);
     folderBox_->setInsertPolicy(QComboBox::NoInsert);
-    folderBox_->lineEdit()->setAccessibleName(folderBox_->accessibleName());
     folderTools_ = smallToolbar(cmd::SelectOutputFolder, "outputFolderTools");
-    formatBox_ = box("outputFormatBox", text("General", "Output Format"), formatLabel_);
+    formatBox_ = box("outputFormatBox", formatLabel_);
     formatTools_ = smallToolbar(cmd::OutputFormatOptions, "outputFormatTools");
     connect(folderBox_, &QComboBox::activated, this,
             [this] { ctx_.run.outputFolder = folderBox_->currentText().toStdString(); });
@@ -301,15 +324,49 @@ void MainWindow::buildPanel() {
     const QIcon picture = images_.button("Convert");
     convertButton_->setIcon(picture);
     convertButton_->setIconSize(QSize(64, 64));
-    const QString convertText = action(cmd::Convert)->iconText();
-    if (picture.isNull()) convertButton_->setText(convertText);
-    convertButton_->setAccessibleName(convertText);
-    convertButton_->setToolTip(convertText);
     connect(convertButton_, &QPushButton::clicked, action(cmd::Convert), &QAction::trigger);
     // Enter presses the focused button, as Space does.
     for (QAbstractButton* button :
          std::initializer_list<QAbstractButton*>{convertButton_, folderTools_, formatTools_})
         button->installEventFilter(this);
+    setPanelTexts();
+    applyLayout();
+}
+
+void MainWindow::setPanelTexts() {
+    const QString filename = text("General", "Filename");
+    model_->setHeader(filename);
+    fileList_->setAccessibleName(filename);
+    fileList_->header()->setAccessibleName(filename);
+    static_cast<FileListView*>(fileList_)->setHint(text("General", "List hint"));
+    for (auto [label, box, key] : {std::tuple{folderLabel_, folderBox_, "Output Folder"},
+                                   std::tuple{formatLabel_, formatBox_, "Output Format"}}) {
+        label->setText(text("General", key));
+        box->setAccessibleName(label->text());
+    }
+    folderBox_->lineEdit()->setAccessibleName(folderBox_->accessibleName());
+    const QString convertText = action(cmd::Convert)->iconText();
+    if (convertButton_->icon().isNull()) convertButton_->setText(convertText);
+    convertButton_->setAccessibleName(convertText);
+    convertButton_->setToolTip(convertText);
+}
+
+void MainWindow::applyTexts() {
+    setCommandTexts();
+    for (const auto& [menu, layout] : menus_) {
+        menu->setTitle(qs(withMnemonic(ctx_.texts.lookup("Menu", layout->titleKey), layout->mnemonic)));
+        menu->setWindowTitle(text("Menu", layout->titleKey));
+    }
+    // The toolbar's buttons took their texts when they were made.
+    removeToolBar(toolbar_);
+    delete toolbar_;
+    buildToolbars();
+    setPanelTexts();
+    if (!statusText_) statusText_ = [this] { return text("General", "Ready"); };
+    const std::function<QString()> remake = statusText_;
+    setStatus(remake());
+    statusText_ = remake;
+    updateFileCount();
     applyLayout();
 }
 
@@ -380,6 +437,7 @@ void MainWindow::newList() {
     folderBox_->setCurrentIndex(-1);
     folderBox_->clearEditText();
     setStatus(text("General", "Ready"));
+    statusText_ = [this] { return text("General", "Ready"); };
     fileList_->setFocus();
 }
 
@@ -403,6 +461,7 @@ void MainWindow::openPopupMenu() {
 }
 
 void MainWindow::setStatus(const QString& text) {
+    statusText_ = nullptr;
     status_->setText(text);
     status_->setAccessibleName(text);
 }
@@ -442,9 +501,14 @@ void MainWindow::updateFileCount() {
 
 void MainWindow::reportAdded(int added, int notTarga) {
     const std::string count = std::to_string(std::max(0, added));
-    setStatus(notTarga > 0 ? qs(fillMessage(ctx_.texts.lookup("General", "Files added, some not Targa"),
-                                            count, std::to_string(notTarga)))
-                           : qs(fillMessage(ctx_.texts.lookup("General", "Files added"), count)));
+    const std::string passedOver = std::to_string(notTarga);
+    auto make = [this, count, passedOver, notTarga] {
+        return notTarga > 0 ? qs(fillMessage(ctx_.texts.lookup("General", "Files added, some not Targa"),
+                                             count, passedOver))
+                            : qs(fillMessage(ctx_.texts.lookup("General", "Files added"), count));
+    };
+    setStatus(make());
+    statusText_ = make;
 }
 
 void MainWindow::drainAdmitted() {
@@ -612,6 +676,7 @@ void MainWindow::openPreferencesAt(prefs::Page page) {
     drainAdmitted();
     PreferencesContext prefs(ctx_);
     prefs.themes = scanThemes(themeFolders());
+    if (language_ != nullptr) prefs.languageFolders = language_->folders();
     prefs.configPath = configFile_;
     prefs.choosers = desktop_;
     // The preview shows the first selected row, else the first row, else its own sample.
@@ -638,6 +703,9 @@ void MainWindow::checkForUpdates() {
 }
 
 void MainWindow::applyPreferences(ThemeReload reload) {
+    // Preferences and the progress windows are modal, so no task is under way here; and workers
+    // never read the texts, so the table may be loaded again at once.
+    const bool newTexts = language_ != nullptr && language_->show(ctx_.settings.language);
     if (reload != ThemeReload::None) {
         const unsigned sets = reload == ThemeReload::Theme ? kAllImageSets : kToolbarIcons;
         images_.load(ctx_.settings.uiTheme, scanThemes(themeFolders()), sets,
@@ -646,6 +714,7 @@ void MainWindow::applyPreferences(ThemeReload reload) {
     }
     fillFormatBox();
     if (folderBox_->count() != ctx_.settings.outFoldersNumber) refillOutputFolderBox();
+    if (newTexts) applyTexts();
     applyLayout();
 }
 

@@ -35,6 +35,9 @@ class QTreeView;
 
 namespace quorlin::gui {
 
+class WindowLanguage;
+struct MenuLayout;
+
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
@@ -70,9 +73,16 @@ public:
     void openOutputFormatOptions(); // on the Output page
     void checkForUpdates();
 
-    // After OK or Defaults in the Preferences window: new pictures when the theme or the icon
-    // size changed, the chosen output format, and the folder box at its new length.
+    // After OK or Defaults in the Preferences window: the texts in the language "Language" asks
+    // for when it changed, new pictures when the theme or the icon size changed, the chosen output
+    // format, and the folder box at its new length.
     void applyPreferences(ThemeReload reload);
+    // What changes the language the window shows; without one a change of "Language" waits for
+    // the next start.
+    void setLanguage(WindowLanguage* language) { language_ = language; }
+    // Sets every text of the window from the text table again: menus and their commands, toolbar,
+    // labels, the file list's header and hint, the Convert button, the status bar.
+    void applyTexts();
     // Where the Preferences window saves config.ini.
     void setConfigFile(std::filesystem::path file) { configFile_ = std::move(file); }
 
@@ -116,9 +126,11 @@ protected:
 private:
     QString text(std::string_view group, std::string_view key) const;
     void buildCommands();
+    void setCommandTexts();
     void buildMenus();
     void buildToolbars();
     void buildPanel();
+    void setPanelTexts();
     void applyLayout();
     void openPreferencesAt(prefs::Page page);
     void reapplyImages();
@@ -149,6 +161,9 @@ private:
     QToolBar* toolbar_ = nullptr;
     QMenu* popup_ = nullptr;
     QLabel* status_ = nullptr;
+    // Remakes the status line's text from the table after a language change; empty when the
+    // text came from elsewhere (the Ready text then takes its place).
+    std::function<QString()> statusText_;
     QLabel* fileCount_ = nullptr; // "Files: N" at the right of the status bar
     // The output folder taken from the first file added while none was shown. It is offered in
     // the folder box but kept out of the recent folders, so it never pushes the user's own
@@ -156,6 +171,8 @@ private:
     std::string autoFolder_;
     QTimer* drainTimer_ = nullptr;
     std::map<int, QAction*> actions_;
+    std::vector<std::pair<QMenu*, const MenuLayout*>> menus_;
+    WindowLanguage* language_ = nullptr;
     bool listFocused_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "gui/dialogs/dialogs.h"
 #include "gui/main/instance_listener.h"
 #include "gui/main/main_window.h"
+#include "gui/main/window_language.h"
 #include "gui/main/window_rules.h"
 #include "gui/tasks/update_check.h"
 #include "input/input_list.h"
@@ -142,9 +143,14 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
     const std::filesystem::path configFile = buildConfigPath();
     // Only one window runs (it holds the lock), so no other save is under way.
     removeLeftoverTemporaries(configFile);
-    const bool wholeConfig = loadConfig(start.settings, configFile, desktopSize());
-    start.texts.load();
-    if (!wholeConfig)
+    const ConfigLoad loaded = loadConfigFile(start.settings, configFile, desktopSize());
+    // The first start follows the locale and keeps what it found; later starts show the saved
+    // language.
+    WindowLanguage language(start.texts);
+    start.settings.language = startLanguage(loaded.languageSaved ? &start.settings.language : nullptr,
+                                            environmentLocale(), language.folders());
+    language.show(start.settings.language);
+    if (!loaded.whole)
         sayOnStandardError(fillMessage(start.texts.lookup("Msg", "Settings left out"), configFile.string(),
                                        std::to_string(IniFile::kMaxFileBytes),
                                        std::to_string(IniFile::kMaxLineBytes)));
@@ -154,6 +160,7 @@ int runWindowFace(WindowFaceStart& start, int argc, char** argv) {
     InputList inputs;
     GuiContext ctx{start, inputs};
     MainWindow window(ctx, images);
+    window.setLanguage(&language);
     fitSavedPlace(start.settings, window.minimumSize());
     window.setConfigFile(configFile);
     window.showMainWindow();

@@ -12,8 +12,8 @@ namespace {
 
 // Below the mask row, in device-independent pixels from its top: four lines of placeholders, then
 // the name.
-constexpr QRect kPlaceholders{10, 26, 400, 64};
-constexpr QRect kExample{10, 92, 400, 20};
+constexpr QRect kPlaceholders{10, 26, 460, 64};
+constexpr QRect kExample{10, 92, 460, 20};
 
 } // namespace
 

@@ -39,19 +39,20 @@ QString qs(std::string_view text) {
 }
 std::string str(const QString& text) { return text.toStdString(); }
 
-// The window's layout, in device-independent pixels.
+// The window's layout, in device-independent pixels. The rows' label column (kRowLayout) and the
+// buttons are as wide as the longest texts of the shipped languages ask ("Predeterminados").
 struct Layout {
-    QSize window{600, 350};
+    QSize window{660, 350};
     QRect pageList{10, 10, 120, 295};
-    QRect headerPanel{140, 10, 450, 30};
-    QRect header{150, 17, 330, 20};
+    QRect headerPanel{140, 10, 510, 30};
+    QRect header{150, 17, 390, 20};
     int headerPointSize = 10;
-    QRect page{140, 50, 450, 255}; // a page, on the window
-    QRect panel{0, 40, 450, 215};  // a panel, below its page's first row
-    int scrolledWidth = 420;       // the rows' width inside a scroll area
+    QRect page{140, 50, 510, 255}; // a page, on the window
+    QRect panel{0, 40, 510, 215};  // a panel, below its page's first row
+    int scrolledWidth = 480;       // the rows' width inside a scroll area
     int scrollStep = 10;
-    QRect button{0, 315, 80, 25};             // a button below the pages, at its left edge
-    int buttonLefts[4] = {10, 100, 420, 510}; // Defaults, Preview, OK, Cancel
+    QRect button{0, 315, 110, 25};            // a button below the pages, at its left edge
+    int buttonLefts[4] = {10, 130, 420, 540}; // Defaults, Preview, OK, Cancel
 };
 const Layout kLayout;
 
@@ -162,6 +163,7 @@ struct PreferencesDialog::Impl {
                                        .values = copy,
                                        .record = ctx.settings,
                                        .themes = ctx.themes,
+                                       .languageFolders = ctx.languageFolders,
                                        .formatIcon = ctx.formatIcon,
                                        .choosers = ctx.choosers,
                                        .window = dialog,

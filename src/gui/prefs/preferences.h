@@ -12,6 +12,7 @@
 #include "gui/dialogs/desktop.h"
 #include "gui/prefs/preferences_bindings.h"
 #include "gui/prefs/preview.h"
+#include "i18n/languages.h"
 #include "run/session.h"
 #include "theme/theme.h"
 
@@ -44,7 +45,9 @@ struct PreferencesResult {
 struct PreferencesContext : Session {
     explicit PreferencesContext(const Session& session) : Session(session) {}
 
-    std::vector<ThemePack> themes;    // as found by the theme scan, any order
+    std::vector<ThemePack> themes; // as found by the theme scan, any order
+    // Where the "Language" list finds the language files.
+    std::vector<std::filesystem::path> languageFolders = quorlin::languageFolders();
     std::filesystem::path configPath; // config.ini
     PreviewSource preview;            // the picture of the Preview window
     std::filesystem::path firstFile;  // the file list's first file, named by the mask's example

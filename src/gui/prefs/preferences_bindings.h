@@ -57,7 +57,7 @@ enum class Control : std::uint8_t {
     Date,         // date and time picker
     Bpp,          // "Auto" and the format's allowed bits per pixel
     Theme,        // the installed theme packs by display name
-    Language,     // the one entry "English"
+    Language,     // "English" and the installed language files by their own names
     InputFormat,  // the input format list
     OutputFormat, // the output format list
     Words,        // drop-down list of fixed words (choices) stored as the setting's text

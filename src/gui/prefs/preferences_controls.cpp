@@ -2,6 +2,7 @@
 
 #include "draw/font.h"
 #include "engine/colour.h"
+#include "i18n/languages.h"
 #include "settings/formats.h"
 #include "settings/text.h"
 
@@ -157,6 +158,8 @@ void buildNumber(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("-?\\d{0,10}"), edit));
     notify(edit, &QLineEdit::textChanged, ctx);
     r.main = edit;
+    // A number whose label names its unit ("Compression Rate (N:1)") has no unit list.
+    if (r.binding->unit.empty() && r.binding->unitKey.empty()) return;
     r.unit = new QComboBox(parent);
     place(r.unit, binder.side, top);
     for (std::string_view unit : unitEntries(*r.binding))
@@ -225,7 +228,7 @@ void buildColour(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
 }
 
 // The hexadecimal edit of a transparency background row, beside its swatch.
-constexpr Box kBackdropHex{340, 0, 70, 20};
+constexpr Box kBackdropHex{kControlsLeft + 170, 0, 70, 20};
 
 void buildBackdrop(Row& r, QWidget* parent, int top, const ControlContext& ctx) {
     const Binder& binder = binderFor(Control::Backdrop);
@@ -404,11 +407,22 @@ void loadTheme(Row& r, ControlContext& ctx) {
     list->setCurrentIndex(found >= 0 ? found : 0);
 }
 
-void loadLanguage(Row& r, ControlContext&) {
+// English, then every installed language by its own name; the entries carry the codes. A
+// saved code without its file selects English, which the window shows for it.
+void loadLanguage(Row& r, ControlContext& ctx) {
     QComboBox* list = listOf(r);
     list->clear();
-    list->addItem("English", QStringLiteral("en"));
-    list->setCurrentIndex(0);
+    list->addItem(qs(kEnglishName), qs(kEnglishCode));
+    std::vector<std::pair<QString, QString>> others;
+    for (const InstalledLanguage& language : installedLanguages(ctx.languageFolders))
+        others.emplace_back(qs(languageName(language)), qs(language.code));
+    std::ranges::sort(others, [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (const auto& [name, code] : others)
+        list->addItem(name, code);
+    const int found = list->findData(qs(textField(ctx.values, fieldOfRow(r))));
+    list->setCurrentIndex(found >= 0 ? found : 0);
 }
 
 void loadFormats(Row& r, ControlContext& ctx) {
@@ -488,7 +502,10 @@ void storeTheme(const Row& r, Settings& s) {
     textField(s, fieldOfRow(r)) = indexOf(r) < 0 ? std::string() : str(listOf(r)->currentData().toString());
 }
 
-void storeLanguage(const Row& r, Settings& s) { textField(s, fieldOfRow(r)) = "en"; }
+void storeLanguage(const Row& r, Settings& s) {
+    textField(s, fieldOfRow(r)) =
+        indexOf(r) < 0 ? std::string(kEnglishCode) : str(listOf(r)->currentData().toString());
+}
 
 // Choose
 
@@ -567,19 +584,23 @@ void chooseImage(Row& r, ControlContext& ctx) {
     if (!chosen.isEmpty()) edit->setText(chosen);
 }
 
-constexpr Box kWide{170, 0, 240, 20};     // check boxes and edits
-constexpr Box kWideList{170, 0, 240, 21}; // lists and the date picker
-constexpr Box kChooserList{170, 0, 214, 21};
-constexpr Box kChooserEdit{170, 0, 214, 20};
-constexpr Box kChooseButton{389, -1, 22, 22};
+constexpr int kL = kControlsLeft;
+constexpr Box kWide{kL, 0, kControlsWidth, 20};     // check boxes and edits
+constexpr Box kWideList{kL, 0, kControlsWidth, 21}; // lists and the date picker
+constexpr Box kChooserList{kL, 0, 214, 21};
+constexpr Box kChooserEdit{kL, 0, 214, 20};
+constexpr Box kChooseButton{kL + 219, -1, 22, 22};
+// A number and its unit list; the list is wide enough for "por ciento" beside its arrow.
+constexpr Box kNumber{kL, 0, 135, 20};
+constexpr Box kUnit{kL + 145, 0, 95, 21};
 
 // clang-format off
 constexpr Binder kBinders[] = {
     {.kind = Control::Check, .main = kWide, .build = buildCheck, .load = loadCheck, .store = storeCheck},
     {.kind = Control::List, .main = kWideList, .build = buildList, .load = loadList, .store = storeList},
-    {.kind = Control::Number, .main = {170, 0, 160, 20}, .side = {340, 0, 70, 21}, .build = buildNumber, .load = loadNumber, .store = storeNumber},
-    {.kind = Control::Slider, .main = {170, 0, 170, 20}, .side = {340, 0, 70, 20}, .build = buildSlider, .load = loadSlider, .store = storeSlider},
-    {.kind = Control::Colour, .main = {170, -1, 44, 22}, .side = {220, 0, 190, 20}, .build = buildColour, .load = loadColour, .store = storeColour, .choose = chooseColour},
+    {.kind = Control::Number, .main = kNumber, .side = kUnit, .build = buildNumber, .load = loadNumber, .store = storeNumber},
+    {.kind = Control::Slider, .main = {kL, 0, 170, 20}, .side = {kL + 170, 0, 70, 20}, .build = buildSlider, .load = loadSlider, .store = storeSlider},
+    {.kind = Control::Colour, .main = {kL, -1, 44, 22}, .side = {kL + 50, 0, 190, 20}, .build = buildColour, .load = loadColour, .store = storeColour, .choose = chooseColour},
     {.kind = Control::History, .main = kChooserList, .side = kChooseButton, .build = buildChooserList, .load = loadHistory, .store = storeListData, .choose = chooseHistoryColour},
     {.kind = Control::Font, .main = kChooserList, .side = kChooseButton, .build = buildChooserList, .load = loadFont, .store = storeListData, .choose = chooseFont},
     {.kind = Control::Image, .main = kChooserEdit, .side = kChooseButton, .build = buildEdit, .load = loadText, .store = storeText, .choose = chooseImage},
@@ -591,8 +612,8 @@ constexpr Binder kBinders[] = {
     {.kind = Control::InputFormat, .main = kWideList, .build = buildList, .load = loadFormats, .store = storeListData},
     {.kind = Control::OutputFormat, .main = kWideList, .build = buildList, .load = loadFormats, .store = storeListData},
     {.kind = Control::Words, .main = kWideList, .build = buildList, .load = loadWords, .store = storeListData},
-    {.kind = Control::Spin, .main = {170, 0, 160, 20}, .side = {340, 0, 70, 21}, .build = buildSpin, .load = loadSpin, .store = storeSpin},
-    {.kind = Control::Backdrop, .main = {170, 0, 110, 21}, .side = {290, -1, 44, 22}, .build = buildBackdrop, .load = loadBackdrop, .store = storeBackdrop, .choose = chooseBackdrop},
+    {.kind = Control::Spin, .main = kNumber, .side = kUnit, .build = buildSpin, .load = loadSpin, .store = storeSpin},
+    {.kind = Control::Backdrop, .main = {kL, 0, 110, 21}, .side = {kL + 120, -1, 44, 22}, .build = buildBackdrop, .load = loadBackdrop, .store = storeBackdrop, .choose = chooseBackdrop},
 };
 // clang-format on
 

@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,11 @@ struct RowLayout {
     int pitch;
     Box label;
 };
-inline constexpr RowLayout kRowLayout{.firstTop = 10, .pitch = 30, .label = {10, 3, 160, 20}};
+// The label column is wide enough for the longest label of every shipped language (French and
+// Spanish need 213 pixels); the controls take the 240 pixels right of it.
+inline constexpr RowLayout kRowLayout{.firstTop = 10, .pitch = 30, .label = {10, 3, 220, 20}};
+inline constexpr int kControlsLeft = kRowLayout.label.left + kRowLayout.label.width;
+inline constexpr int kControlsWidth = 240;
 
 // The widgets of one row; only those of its control kind are set.
 struct Row {
@@ -67,6 +72,7 @@ struct ControlContext {
     Settings& values; // what the controls are filled from (the window's copy)
     Settings& record; // the program's record: colour and font history additions go here too
     const std::vector<ThemePack>& themes;
+    const std::vector<std::filesystem::path>& languageFolders;
     const QIcon& formatIcon;
     const Desktop& choosers;
     QWidget* window;               // the choosers' parent and the receiver of changes
