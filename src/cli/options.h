@@ -48,7 +48,8 @@ enum class RunAction {
     DryRun,
     Report,
     OnExist,
-    Shard
+    Shard,
+    PrintProfile
 };
 
 // How a run option takes its value.

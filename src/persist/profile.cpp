@@ -214,14 +214,18 @@ ProfileLines profileLines(const Settings& s) {
         std::string reason = "no option sets " + std::string(step.key) + " to " +
                              std::to_string(static_cast<long long>(numericValue(s, step)));
         bool done = false;
+        std::string candidates;
         for (const SettingOption& row : options) {
             if (row.enable != &step || !stepAgrees(s, row)) continue;
             const std::size_t i = std::size_t(row.target - table.data());
-            if ((chosen[i] = renderLine(s, base, row, reason))) {
+            std::string unused;
+            if ((chosen[i] = renderLine(s, base, row, unused))) {
                 done = true;
                 break;
             }
+            candidates += (candidates.empty() ? "" : ", ") + std::string(row.name);
         }
+        if (!candidates.empty()) reason = "switched on only by " + candidates + ", which cannot be written";
         if (!done) out.leftOut.push_back({step.key, reason});
     }
 
