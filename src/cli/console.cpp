@@ -79,6 +79,8 @@ void TerminalConsole::warn(std::string_view text) {
     writeAll(STDERR_FILENO, line);
 }
 
+void TerminalConsole::writeBytes(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+
 void TerminalConsole::setTitle(std::string_view title) {
     if (!::isatty(STDOUT_FILENO)) return;
     std::string escape = "\x1b]0;";

@@ -17,6 +17,8 @@ public:
     virtual void waitForKey() = 0;
     // A note for the user beside the printed lines (standard error), never part of them.
     virtual void warn(std::string_view text) = 0;
+    // Bytes written to standard output as they are, whatever it is connected to.
+    virtual void writeBytes(std::string_view bytes) = 0;
 };
 
 // Standard output and standard input of the process.
@@ -26,6 +28,7 @@ public:
     void setTitle(std::string_view title) override;
     void waitForKey() override;
     void warn(std::string_view text) override;
+    void writeBytes(std::string_view bytes) override;
 };
 
 // Collects lines in memory and counts the waits.
@@ -35,10 +38,12 @@ public:
     void setTitle(std::string_view title) override { titles.emplace_back(title); }
     void waitForKey() override { ++keyWaits; }
     void warn(std::string_view text) override { warnings.emplace_back(text); }
+    void writeBytes(std::string_view bytes) override { written += bytes; }
 
     std::vector<std::string> lines;
     std::vector<std::string> warnings;
     std::vector<std::string> titles;
+    std::string written;
     int keyWaits = 0;
 };
 

@@ -34,6 +34,7 @@ constexpr RunOption kRunOptions[] = {
     {"", "--REPORT", RunAction::Report, RunValue::Long},
     {"", "--ON-EXIST", RunAction::OnExist, RunValue::Long, kOnExistWords},
     {"", "--SHARD", RunAction::Shard, RunValue::Long},
+    {"", "--PRINT-PROFILE", RunAction::PrintProfile, RunValue::None},
 };
 
 constexpr FirstSwitch kFirstSwitches[] = {
@@ -211,7 +212,8 @@ struct LineFlags {
     std::string error; // the text after "Error: ", empty when the parameters were taken
     bool quiet = false;
     bool pause = false;
-    bool pauseBeforeError = false;    // -p came before the parameter that failed
+    bool pauseBeforeError = false; // -p came before the parameter that failed
+    bool printProfile = false;
     std::vector<std::string> ignored; // told on standard error unless quiet; skipped all the same
 };
 
@@ -299,6 +301,7 @@ void applyRunOption(const RunOption& option, const std::string& value, ConsoleCo
         if (ctx.run.jobs < 1) line.error = "Invalid jobs value";
         break;
     case RunAction::DryRun: ctx.run.dryRun = true; break;
+    case RunAction::PrintProfile: line.printProfile = true; break;
     case RunAction::Report: ctx.run.reportPath = value; break;
     case RunAction::Shard:
         if (!parseShard(value, ctx.run.shardIndex, ctx.run.shardCount)) line.error = "Invalid shard value";
@@ -370,6 +373,19 @@ int convertWithBanner(ConsoleContext& ctx, const LineFlags& line) {
     return status;
 }
 
+// --print-profile: the settings the options made, as a profile that --profile reads back, and no
+// conversion. The profile goes out as UTF-8 bytes, not through printLine: printed lines become
+// UTF-16 when standard output is not a terminal, and a profile saved that way (without the
+// UTF-8 byte-order mark the reader looks for) would read back as something else.
+int printProfile(ConsoleContext& ctx, const LineFlags& line) {
+    ctx.console.writeBytes(profileText(ctx.settings));
+    if (!line.quiet)
+        for (const ProfileLeftOut& left : profileLines(ctx.settings).leftOut)
+            ctx.console.warn(ctx.programName + ": left out of the profile: " + std::string(left.option) +
+                             " (" + left.reason + ")");
+    return kExitOk;
+}
+
 } // namespace
 
 ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ctx) {
@@ -390,6 +406,7 @@ ConsoleOutcome runConsole(std::span<const std::string> params, ConsoleContext ct
         if (line.pauseBeforeError) ctx.console.waitForKey();
         return ConsoleOutcome::exit(kExitError);
     }
+    if (line.printProfile) return ConsoleOutcome::exit(printProfile(ctx, line));
     if (!ctx.run.consoleRun) return ConsoleOutcome::then(ConsoleOutcome::Next::WindowMode);
     return ConsoleOutcome::exit(convertWithBanner(ctx, line));
 }

@@ -52,7 +52,8 @@ enum class RunAction {
     DryRun,
     Report,
     OnExist,
-    Shard
+    Shard,
+    PrintProfile
 };
 
 // How a run option takes its value.

@@ -227,6 +227,16 @@ void IniWriter::key(std::string_view key, std::string_view value) {
 
 void IniWriter::endGroup() { out_ += "; \r\n"; }
 
+void IniWriter::line(std::string_view text) {
+    out_ += text;
+    out_ += "\r\n";
+}
+
+void IniWriter::comment(std::string_view text) {
+    out_ += "; ";
+    line(text);
+}
+
 std::filesystem::path linkTarget(const std::filesystem::path& path) {
     // As many links as the system follows in one open; a longer chain or a loop ends the walk.
     constexpr int kMaxLinks = 40;

@@ -80,6 +80,9 @@ public:
     void group(std::string_view name);
     void key(std::string_view key, std::string_view value);
     void endGroup();
+    // A line as it is given, and a comment line ("; text").
+    void line(std::string_view text);
+    void comment(std::string_view text);
     const std::string& bytes() const { return out_; }
 
 private:

@@ -56,6 +56,12 @@ constexpr OptionHelp kHelp[] = {
      "side (on one machine or many, over one shared file system) share it. Every run lists the whole "
      "batch and names every file as one run would: counters, renamed and skipped outputs come out the "
      "same. Each run's summary, exit status and --report cover its own files."},
+    {"--PRINT-PROFILE", "",
+     "Converts nothing: applies the options given (profiles included), prints the settings they make "
+     "as a profile, one --OPTION = value line for each setting that differs from the defaults, and "
+     "exits. The output is UTF-8 with a byte-order mark and may be saved to a file that --profile "
+     "reads. A value no profile line can hold (a text that begins or ends with a blank or holds a "
+     "line break) is left out, named in a comment line and on standard error."},
     // First-parameter switches
     {"-U", "", "Opens the uninstall window of the window face."},
     {"-T", "FOLDER", "Screenshot mode of the window face: saves pictures of the main window into FOLDER."},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace quorlin::test {
 namespace {
@@ -48,6 +49,24 @@ TEST(CommandLine, MistypedOptionIsNamedOnStandardError) {
     EXPECT_EQ(plain.status, 2);
     EXPECT_EQ(quiet.status, 2);
     EXPECT_NE(plain.out.find(utf16Lines("Error: Invalid input file\n")), std::string::npos);
+}
+
+// The profile goes to a pipe as UTF-8, not as the UTF-16 of printed lines, so that it can be
+// saved and given to --profile.
+TEST(CommandLine, PrintedProfileIsReadBackFromAFile) {
+    const Result first = runQuorlin({"--jpg-quality=80", "--wm-text=Caf\xC3\xA9", "--width=50",
+                                     "--resize-algorithm=lanczos", "--print-profile"});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.err, "");
+    EXPECT_TRUE(first.out.starts_with("\xEF\xBB\xBF")) << first.out;
+    EXPECT_NE(first.out.find("\r\n--WM-TEXT = Caf\xC3\xA9\r\n"), std::string::npos) << first.out;
+    const fs::path file =
+        fs::temp_directory_path() / ("quorlin-printed-" + std::to_string(::getpid()) + ".ini");
+    std::ofstream(file, std::ios::binary) << first.out;
+    const Result second = runQuorlin({"--profile=" + file.string(), "--print-profile"});
+    fs::remove(file);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, first.out);
 }
 
 struct Case {

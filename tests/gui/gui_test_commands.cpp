@@ -47,7 +47,8 @@ TEST_F(WindowTest, MenuBarPopupAndToolbarsComeFromTheCommandTable) {
          "Add Input &Folder...\tCtrl+Shift+O", "Select &Output Folder...", "-", "&Import Files...",
          "&Export Files...", "-", "E&xit\tAlt+X; Ctrl+Q"},
         {"&Copy\tCtrl+C", "&Delete\tCtrl+Del; Del", "-", "Select &All\tCtrl+A"},
-        {"&Convert\tF5", "-", "&Find a File Converter...", "-", "&Preferences..."},
+        {"&Convert\tF5", "-", "&Save Settings as Profile...", "&Load Profile...", "-",
+         "&Find a File Converter...", "-", "&Preferences..."},
         {"User &Manual...\tF1", "-", "Send &Feedback", "Visit the Program's &Homepage",
          "Check For a New &Version", "-", "&About..."},
     };

@@ -194,6 +194,45 @@ TEST(RunConsole, ProfilesApplyInCommandLineOrder) {
     std::filesystem::remove_all(dir);
 }
 
+// --print-profile converts nothing: it writes the settings the options made as profile bytes,
+// which --profile reads back to the same settings.
+TEST(RunConsole, PrintProfileWritesWhatProfileReads) {
+    std::string dir = (std::filesystem::temp_directory_path() / "quorlin-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string profile = dir + "/p.ini";
+    std::ofstream(profile) << "[CLI]\n--JPG-QUALITY = 80\n--FLIP-VERTICAL\n";
+    ConsoleRun printed({"-i", "/nonexistent/x.tga", "--profile=" + profile, "--gamma=1.5",
+                        "--wm-text=Caf\xC3\xA9 %n%", "--webp-lossy", "--print-profile"});
+    EXPECT_EQ(printed.outcome.next, ConsoleOutcome::Next::Exit);
+    EXPECT_EQ(printed.outcome.status, kExitOk);
+    EXPECT_TRUE(printed.console.lines.empty()) << "no banner and no conversion";
+    EXPECT_TRUE(printed.console.warnings.empty());
+    const std::string& text = printed.console.written;
+    EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF")) << text;
+    for (const char* line : {"\r\n--JPG-QUALITY = 80\r\n", "\r\n--FLIP-VERTICAL\r\n", "\r\n--GAMMA = 1.5\r\n",
+                             "\r\n--WM-TEXT = Caf\xC3\xA9 %n%\r\n", "\r\n--WEBP-LOSSY\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+
+    std::ofstream(dir + "/printed.ini", std::ios::binary) << text;
+    ConsoleRun again({"--profile=" + dir + "/printed.ini", "--print-profile"});
+    EXPECT_EQ(again.console.written, text);
+    Settings expected = printed.settings;
+    expected.customTimestamp = again.settings.customTimestamp;
+    expected.updateDate = again.settings.updateDate;
+    EXPECT_EQ(again.settings, expected);
+
+    // A value no line can hold is named on standard error, unless quiet; a bad profile is an error.
+    ConsoleRun blank({"--wm-font= Arial", "--print-profile"});
+    EXPECT_EQ(blank.console.warnings.size(), 1u);
+    EXPECT_NE(blank.console.written.find("; left out: --WM-FONT"), std::string::npos);
+    ConsoleRun quiet({"--wm-font= Arial", "--print-profile", "-q"});
+    EXPECT_TRUE(quiet.console.warnings.empty());
+    ConsoleRun failing({"--print-profile", "--profile=" + dir + "/none.ini"});
+    EXPECT_EQ(failing.outcome.status, kExitError);
+    EXPECT_TRUE(failing.console.written.empty());
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ConsoleBytes, Utf16LittleEndianWithCrLf) {
     EXPECT_EQ(utf16leLine("A\xC3\xA9"), std::string("A\0\xE9\0\r\0\n\0", 8));
     EXPECT_EQ(utf16leLine("\xF0\x9F\x98\x80"), std::string("\x3D\xD8\x00\xDE\r\0\n\0", 8));

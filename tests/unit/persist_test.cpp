@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/options.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -466,6 +468,263 @@ TEST_F(TempDir, ProfileFailsOnlyWhenItCannotBeOpened) {
     writeFile(dir / "p.ini", "\xEF\xBB\xBF[CLI]\r\n--WM-FONT = Caf\xC3\xA9\r\n");
     EXPECT_TRUE(applyProfile(s, dir / "p.ini"));
     EXPECT_EQ(s.wmFont, "Caf\xC3\xA9");
+}
+
+TEST(Profile, TellsTheLinesNoSettingTook) {
+    Settings s;
+    resetToDefaults(s, true);
+    const auto unused = applyProfile(
+        s, IniFile::parse("[Top]\nx = 1\n[CLI]\n--INPUT = a.tga\n--JPG-QUALITY = 80\n--BOGUS\n[Other]\nk\n"));
+    EXPECT_EQ(s.jpgQuality, 80);
+    EXPECT_EQ(unused, (std::vector<std::string>{"[Top] x = 1", "--INPUT = a.tga", "--BOGUS", "[Other] k"}));
+}
+
+// The console's defaults with a profile's text applied, as --profile reads it. The dates that
+// default to the moment of the run are taken from s where the profile does not carry them.
+Settings readBack(const Settings& s, std::vector<std::string>* unused = nullptr) {
+    Settings back;
+    resetToDefaults(back, true);
+    const auto left = applyProfile(back, IniFile::parse(profileText(s)));
+    if (unused != nullptr) *unused = left;
+    back.updateDate = s.updateDate;
+    if (s.fileTimestamp != 2) back.customTimestamp = s.customTimestamp;
+    return back;
+}
+
+Settings consoleDefaults() {
+    Settings s;
+    resetToDefaults(s, true);
+    return s;
+}
+
+TEST(ProfileWriter, DefaultsGiveAnEmptySection) {
+    const Settings s = consoleDefaults();
+    EXPECT_TRUE(profileLines(s).lines.empty());
+    EXPECT_TRUE(profileLines(s).leftOut.empty());
+    const std::string text = profileText(s);
+    EXPECT_TRUE(text.starts_with("\xEF\xBB\xBF")) << "the reader takes a file without the mark for Latin-1";
+    EXPECT_TRUE(text.ends_with("\r\n[CLI]\r\n")) << text;
+    EXPECT_NE(text.find("; Velmoran Tarvelin "), std::string::npos);
+}
+
+TEST(ProfileWriter, EachKindReadsBackTheSame) {
+    struct Case {
+        const char* name;
+        void (*change)(Settings&);
+        std::vector<std::string> lines; // exactly the profile's lines
+    };
+    const std::vector<Case> cases = {
+        {"integer", [](Settings& s) { s.jpgQuality = 80; }, {"--JPG-QUALITY = 80"}},
+        {"negative integer with its step",
+         [](Settings& s) {
+             s.doColorCorrection = 1;
+             s.brightness = -40;
+         },
+         {"--BRIGHTNESS = -40"}},
+        {"real",
+         [](Settings& s) {
+             s.doColorCorrection = 1;
+             s.gamma = 1.1f;
+         },
+         {"--GAMMA = 1.1"}},
+        {"real at the end of its range",
+         [](Settings& s) {
+             s.doColorCorrection = 1;
+             s.gamma = 0.01f;
+         },
+         {"--GAMMA = 0.01"}},
+        {"keyword", [](Settings& s) { s.resizeAlgorithm = 5; }, {"--RESIZE-ALGORITHM = LANCZOS"}},
+        {"keyword of a shared set, in the format's own words",
+         [](Settings& s) {
+             s.exrCompression = 1;
+             s.tgaCompression = 1;
+         },
+         {"--EXR-COMPRESSION = ZIP", "--TGA-COMPRESSION = RLE"}},
+        {"keyword that is a number", [](Settings& s) { s.rawLoadAs = 3; }, {"--RAW-LOAD-AS = 24"}},
+        {"switch on", [](Settings& s) { s.flipHorizontal = 1; }, {"--FLIP-HORIZONTAL"}},
+        {"switches that turn a setting off",
+         [](Settings& s) {
+             s.webpLossless = 0;
+             s.keepSubfolders = 0;
+         },
+         {"--WEBP-LOSSY", "--NO-SUBFOLDERS"}},
+        {"text in UTF-8 with inner blanks and quotes",
+         [](Settings& s) { s.wmFont = "Caf\xC3\xA9 \"Sans\""; },
+         {"--WM-FONT = Caf\xC3\xA9 \"Sans\""}},
+        {"colour", [](Settings& s) { s.solidLeftColor = "FF0000"; }, {"--FR-SOLID-LEFT-COLOR = FF0000"}},
+        {"path of an image watermark",
+         [](Settings& s) {
+             s.doWatermark = 2;
+             s.wmImage = "/tmp/a b/mark=1.png";
+         },
+         {"--WM-IMAGE = /tmp/a b/mark=1.png"}},
+        {"mask with placeholders",
+         [](Settings& s) { s.filenameMask = "%filename%_%n%"; },
+         {"--FILENAME-MASK = %filename%_%n%"}},
+        {"custom file date while it is in use",
+         [](Settings& s) {
+             s.fileTimestamp = 2;
+             s.customTimestamp = 1000000000;
+         },
+         {"--FILE-TIMESTAMP = CUSTOM", "--FILE-TIMESTAMP-CUSTOM = 1000000000"}},
+        {"custom file date not in use", [](Settings& s) { s.customTimestamp = 1000000000; }, {}},
+        {"step on with its values at their defaults",
+         [](Settings& s) { s.doColorCorrection = 1; },
+         {"--BRIGHTNESS = 0"}},
+        {"frame on: its sizes switch it on",
+         [](Settings& s) {
+             s.doFrame = 1;
+             s.solidTop = 4;
+         },
+         {"--FR-SOLID-TOP = 4"}},
+        {"text watermark on with its default text",
+         [](Settings& s) { s.doWatermark = 1; },
+         {"--WM-TEXT = Velmoran Tarvelin (c) 2024-2026 Velmoran"}},
+        // Values of a step that is off do nothing; their lines would switch the step on.
+        {"values of steps that are off",
+         [](Settings& s) {
+             s.imageWidth = 800;
+             s.rotation = 90;
+             s.threshold = 7;
+             s.invert = 1;
+             s.solidLeft = 3;
+             s.wmImage = "/tmp/mark.png";
+         },
+         {}},
+        {"image of a text watermark",
+         [](Settings& s) {
+             s.doWatermark = 1;
+             s.wmText = "T";
+             s.wmImage = "/tmp/mark.png";
+         },
+         {"--WM-TEXT = T"}},
+        {"settings without an option",
+         [](Settings& s) {
+             s.uiTheme = "dark";
+             s.outputFormat = "png";
+             s.x = 5;
+             s.recentFiles = "a";
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        Settings s = consoleDefaults();
+        c.change(s);
+        const ProfileLines p = profileLines(s);
+        EXPECT_EQ(p.lines, c.lines) << c.name;
+        EXPECT_TRUE(p.leftOut.empty()) << c.name;
+        std::vector<std::string> unused;
+        Settings back = readBack(s, &unused);
+        EXPECT_TRUE(unused.empty()) << c.name;
+        // What the profile does not carry: the window-only settings and the values of steps
+        // that are off.
+        for (const FieldInfo& f : settingsTable()) {
+            const bool carried = !f.option.empty() || f.key == "Keep Subfolders" || f.key.starts_with("Do ");
+            const bool stepOff = (f.key == "Image Width" && s.doResize == 0) ||
+                                 (f.key == "Image Rotation" && s.doRotation == 0) ||
+                                 (f.key == "Image Threshold" && s.doThreshold == 0) ||
+                                 (f.key == "Image Invert" && s.doColorCorrection == 0) ||
+                                 (f.key == "Solid Left" && s.doFrame == 0) ||
+                                 (f.key == "Image" && s.doWatermark != 2);
+            if (!carried || stepOff) {
+                if (isTextKind(f.kind))
+                    textField(back, f) = textField(s, f);
+                else if (f.kind == Kind::Real)
+                    setReal(back, f, static_cast<float>(numericValue(s, f)));
+                else
+                    setNumeric(back, f, static_cast<std::int64_t>(numericValue(s, f)));
+            }
+        }
+        EXPECT_EQ(back, s) << c.name;
+    }
+}
+
+TEST(ProfileWriter, WindowDefaultsKeepTheAspectRatio) {
+    Settings s;
+    resetToDefaults(s, false);
+    EXPECT_EQ(profileLines(s).lines, std::vector<std::string>{"--KEEP-ASPECT-RATIO"});
+}
+
+TEST(ProfileWriter, ValuesNoLineCanHoldAreLeftOutAndNamed) {
+    struct Case {
+        const char* name;
+        void (*change)(Settings&);
+        std::vector<std::string_view> leftOut;
+    };
+    const std::vector<Case> cases = {
+        {"leading blank", [](Settings& s) { s.wmFont = " Arial"; }, {"--WM-FONT"}},
+        {"trailing tab", [](Settings& s) { s.filenameMask = "%filename%\t"; }, {"--FILENAME-MASK"}},
+        {"line break", [](Settings& s) { s.filenameMask = "a\nb"; }, {"--FILENAME-MASK"}},
+        {"longer than a line",
+         [](Settings& s) { s.wmFont = std::string(IniFile::kMaxLineBytes, 'x'); },
+         {"--WM-FONT"}},
+        // Without its text the watermark cannot be switched on either.
+        {"watermark text with a blank at its end",
+         [](Settings& s) {
+             s.doWatermark = 1;
+             s.wmText = "mark ";
+         },
+         {"--WM-TEXT", "Do Watermark"}},
+        {"gamma that is no number",
+         [](Settings& s) {
+             s.doColorCorrection = 1;
+             s.gamma = std::numeric_limits<float>::infinity();
+         },
+         {"--GAMMA"}},
+        {"choice without a word", [](Settings& s) { s.resizeAlgorithm = 9; }, {"--RESIZE-ALGORITHM"}},
+        {"switch at a value no option sets", [](Settings& s) { s.flipVertical = 2; }, {"--FLIP-VERTICAL"}},
+        {"step at a value no option sets", [](Settings& s) { s.doFrame = 3; }, {"Do Frame"}},
+    };
+    for (const Case& c : cases) {
+        Settings s = consoleDefaults();
+        c.change(s);
+        const ProfileLines p = profileLines(s);
+        std::vector<std::string_view> names;
+        for (const ProfileLeftOut& left : p.leftOut) {
+            names.push_back(left.option);
+            EXPECT_FALSE(left.reason.empty()) << c.name;
+        }
+        EXPECT_EQ(names, c.leftOut) << c.name;
+        const std::string text = profileText(s);
+        EXPECT_NE(text.find("; left out: " + std::string(c.leftOut.front())), std::string::npos) << c.name;
+        // What is written still reads back: the rest of the record is the defaults'.
+        EXPECT_TRUE(readBack(s).jpgQuality == 95) << c.name;
+    }
+}
+
+// Every option, set to a value other than the default, comes back from the profile: a row the
+// writer forgets fails here.
+TEST(ProfileWriter, EveryOptionRoundTrips) {
+    Settings base = consoleDefaults();
+    base.fileTimestamp = 2; // the custom date counts only then
+    for (const SettingOption& row : settingOptions()) {
+        const FieldInfo& f = *row.target;
+        std::string value;
+        switch (row.value) {
+        case OptionValue::Flag: break;
+        case OptionValue::Num: {
+            double v = numericValue(base, f) + 7;
+            if (f.range) v = numericValue(base, f) == f.range->max ? f.range->min : f.range->max;
+            value = std::to_string(static_cast<long long>(v));
+            break;
+        }
+        case OptionValue::Real: value = "2.25"; break;
+        case OptionValue::Word:
+            for (std::string_view word : keywordWords(f.keywords))
+                if (keywordValue(f.keywords, word) != numericValue(base, f)) value = std::string(word);
+            break;
+        case OptionValue::Text: value = "x y"; break;
+        }
+        Settings s = base;
+        applySettingOption(s, row, value, RealSyntax::Decimal);
+        if (row.value != OptionValue::Flag) {
+            EXPECT_FALSE(s == base) << row.name;
+        }
+        std::vector<std::string> unused;
+        EXPECT_EQ(readBack(s, &unused), s) << row.name;
+        EXPECT_TRUE(unused.empty()) << row.name;
+        EXPECT_TRUE(profileLines(s).leftOut.empty()) << row.name;
+    }
 }
 
 } // namespace

@@ -51,6 +51,8 @@ constexpr Command kCommands[] = {
     {cmd::Convert, "Convert", 'C', {"F5"}, "Convert", E::Always, &M::convert},
     {cmd::CustomConverter, "Custom Converter", 'F', {}, "CustomConverter", E::Always, &M::findConverter},
     {cmd::Preferences, "Preferences", 'P', {}, "Preferences", E::Always, &M::openPreferences},
+    {cmd::SaveProfile, "Save Profile", 'S', {}, "", E::Always, &M::saveProfile},
+    {cmd::LoadProfile, "Load Profile", 'L', {}, "", E::Always, &M::loadProfile},
     {cmd::Manual, "Manual", 'M', {"F1"}, "Help", E::Always, &M::openManual},
     {cmd::SendFeedback, "Send Feedback", 'F', {}, "Email", E::Always, &M::sendFeedback},
     {cmd::VisitHomepage, "Visit Homepage", 'H', {}, "Web", E::Always, &M::visitHomepage},
@@ -79,7 +81,8 @@ constexpr int kFileMenu[] = {cmd::New,
                              S,
                              cmd::Exit};
 constexpr int kEditMenu[] = {cmd::Copy, cmd::Delete, S, cmd::SelectAll};
-constexpr int kConverterMenu[] = {cmd::Convert, S, cmd::CustomConverter, S, cmd::Preferences};
+constexpr int kConverterMenu[] = {cmd::Convert,         S, cmd::SaveProfile, cmd::LoadProfile, S,
+                                  cmd::CustomConverter, S, cmd::Preferences};
 constexpr int kHelpMenu[] = {
     cmd::Manual, S, cmd::SendFeedback, cmd::VisitHomepage, cmd::CheckForNewVersion, S, cmd::About};
 constexpr MenuLayout kMenuBar[] = {{"File", 'F', kFileMenu},

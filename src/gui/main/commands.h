@@ -41,6 +41,7 @@ inline constexpr int New = 0, Exit = 3, SelectInputFiles = 4, SelectInputFile = 
                      VisitHomepage = 22, CheckForNewVersion = 23, About = 24;
 // Keys without a menu entry: F10 opens the menu bar, the Menu key the file list's pop-up menu.
 inline constexpr int MenuBar = 25, PopupMenu = 26;
+inline constexpr int SaveProfile = 27, LoadProfile = 28;
 inline constexpr int Separator = -1;
 } // namespace cmd
 

@@ -4,7 +4,9 @@
 #include "gui/main/commands.h"
 #include "gui/main/window_language.h"
 #include "gui/main/window_rules.h"
+#include "gui/tasks/profile_actions.h"
 #include "gui/tasks/update_check.h"
+#include "persist/config.h"
 #include "persist/paths.h"
 #include "quorlin_config.h"
 #include "settings/formats.h"
@@ -692,6 +694,14 @@ void MainWindow::openPreferencesAt(prefs::Page page) {
     if (const QScreen* screen = this->screen())
         prefs.desktop = {screen->availableGeometry().width(), screen->availableGeometry().height()};
     if (const auto result = showPreferences(this, std::move(prefs))) applyPreferences(result->reload);
+}
+
+void MainWindow::saveProfile() { saveSettingsAsProfile(ctx_, access()); }
+
+void MainWindow::loadProfile() {
+    // Kept at once, as the Preferences window keeps its changes.
+    if (loadProfileIntoSettings(ctx_, access()) && !configFile_.empty())
+        saveConfig(ctx_.settings, configFile_);
 }
 
 void MainWindow::checkForUpdates() {

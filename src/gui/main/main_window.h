@@ -72,6 +72,8 @@ public:
     void openPreferences();         // on the General page
     void openOutputFormatOptions(); // on the Output page
     void checkForUpdates();
+    void saveProfile(); // the window's settings as a profile file
+    void loadProfile(); // a profile file's options applied to the settings, saved in config.ini
 
     // After OK or Defaults in the Preferences window: the texts in the language "Language" asks
     // for when it changed, new pictures when the theme or the icon size changed, the chosen output
