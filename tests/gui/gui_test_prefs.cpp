@@ -406,8 +406,18 @@ TEST_F(Prefs, DefaultsAsksFirstAndResetsAndSavesOnlyOnYes) {
     EXPECT_EQ(child<QSlider>(d, "Output/JPG Quality")->value(), 60);
     EXPECT_FALSE(std::filesystem::exists(config()));
 
+    // The default language is the one a first start would choose from the locale.
+    live.language = "fr";
+    const QByteArray lcAll = qgetenv("LC_ALL"), lcMessages = qgetenv("LC_MESSAGES"), lang = qgetenv("LANG");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qputenv("LANG", "de_DE.UTF-8");
     answerNextBox(QMessageBox::Yes);
     child<QPushButton>(d, "defaultsButton")->click();
+    for (const auto& [name, value] :
+         {std::pair{"LC_ALL", lcAll}, {"LC_MESSAGES", lcMessages}, {"LANG", lang}})
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    EXPECT_EQ(live.language, "de");
     ASSERT_TRUE(d.outcome());
     EXPECT_TRUE(d.outcome()->defaults);
     EXPECT_TRUE(d.outcome()->saved);

@@ -3,6 +3,7 @@
 #include "gui/prefs/mask_help.h"
 #include "gui/prefs/preferences_bindings.h"
 #include "gui/prefs/preferences_controls.h"
+#include "i18n/languages.h"
 #include "persist/config.h"
 #include "quorlin_config.h"
 
@@ -426,6 +427,8 @@ void PreferencesDialog::askDefaults() {
     if (box.exec() != QMessageBox::Yes) return;
     Settings& live = impl_->ctx.settings;
     resetToDefaults(live, false, impl_->ctx.desktop);
+    // The default language is the one a first start chooses: the locale's, when it is installed.
+    live.language = startLanguage(nullptr, environmentLocale(), impl_->ctx.languageFolders);
     const ThemeReload reload = impl_->reloadFor(live.uiTheme, live.uiSize);
     outcome_ = PreferencesResult{true, reload, saveConfig(live, impl_->ctx.configPath)};
     accept();
