@@ -38,25 +38,8 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # English windows (their titles are looked for) whatever the tester's locale.
 export LC_ALL=C.UTF-8
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
-openbox >"$work/openbox.out" 2>&1 &
-pids+=($!)
-sleep 0.5
-
-title="Velmoran Tarvelin 2.7"
-wait_window() {
-    for _ in $(seq 300); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-        [[ -n $id ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
+source "${BASH_SOURCE%/*}/display.sh"
+start_display
 # Opens the window, checks that a second start ends with 0 at once (it found the first), and
 # quits the window with Ctrl+Q; the window must end with 0.
 opens_and_is_found() {

@@ -42,33 +42,8 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # English windows (their titles are looked for) whatever the tester's locale.
 export LC_ALL=C.UTF-8
 
-# A free display: Xvfb writes the number it took.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$work/display")
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 0.5
-
-title="Velmoran Tarvelin 2.7"
-wait_window() { # prints the window id once it is mapped
-    for _ in $(seq 300); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-        [[ -n $id ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-wait_gone() { # succeeds once no window of that name is mapped
-    for _ in $(seq 100); do
-        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
+source "${BASH_SOURCE%/*}/display.sh"
+start_display
 
 # Inputs: Targa files in a folder of their own, so their outputs land beside them.
 mkdir -p "$work/in"
