@@ -88,7 +88,12 @@ TEST(Mnemonics, MarkTheLetterAndKeepTheText) {
         {"Exit", 'X', "E&xit"},                                                 // else its first place
         {"Select All", 'a', "Select &All"},
         {"Tom & Jerry", 'J', "Tom && &Jerry"}, // the text's own "&" still shows
-        {"Beenden", 'X', "Beenden"},           // a translation without the letter
+        {"Beenden", 'X', "&Beenden"},          // a translation without the letter: its first
+        {"\xC3\x9C"
+         "ber...",
+         'A',
+         "\xC3\x9C"
+         "&ber..."}, // ASCII letter (German "About...")
         {"Options...", 0, "Options..."},
     };
     for (const auto& c : cases)

@@ -359,7 +359,7 @@ TEST_F(LanguageSwitch, OkChangesTheWindowsTextsAtOnce) {
     w.applyPreferences(ThemeReload::None);
     EXPECT_EQ(language.shown(), "de");
     const QStringList german = shown();
-    EXPECT_EQ(german[0], "Datei");
+    EXPECT_EQ(german[0], "&Datei"); // opened with Alt+D: "File"'s F is not in it
     EXPECT_EQ(german[1], "Datei");
     EXPECT_EQ(german[2], "Konvertieren");
     EXPECT_EQ(german[3], QString::fromUtf8(texts.lookup("Menu", "New").data()));

@@ -127,6 +127,10 @@ std::string withMnemonic(std::string_view text, char mnemonic) {
         if (same(text[i]) && (i == 0 || text[i - 1] == ' ')) at = i;
     for (std::size_t i = 0; mnemonic != 0 && i < text.size() && at == std::string_view::npos; ++i)
         if (same(text[i])) at = i;
+    // A translation without the letter takes its own first letter, so that its menu still opens
+    // with Alt and a letter ("Datei", "Konverter"); letters a menu shares are cycled by Qt.
+    for (std::size_t i = 0; mnemonic != 0 && i < text.size() && at == std::string_view::npos; ++i)
+        if (std::isalpha(static_cast<unsigned char>(text[i]))) at = i;
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (i == at || text[i] == '&') out += '&';
