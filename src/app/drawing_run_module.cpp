@@ -1,5 +1,5 @@
-// The console conversion run as a loadable module, for runs that draw a frame or a watermark:
-// the same run with the drawing layer attached to the run state.
+// The console conversion run as a loadable module, for runs that stamp a watermark: the same run
+// with the drawing layer attached to the run state.
 #include "app/modules.h"
 #include "cli/run.h"
 #include "draw/drawing.h"
@@ -13,9 +13,7 @@ extern "C" __attribute__((visibility("default"))) int
 quorlin_run_console(const quorlin::ConsoleRunHandles* h) {
     // An interrupt removes the output being written; the files already written stay.
     quorlin::installInterruptCleanup();
-    // Fonts and text need Qt's application object, started offscreen for the run. Frames are
-    // painted on images, which needs no application object, so a run that only frames never
-    // starts one, nor the platform plugin and the font configuration it brings up.
+    // Fonts and text need Qt's application object, started offscreen for the run.
     std::optional<quorlin::draw::DrawingPlatform> platform;
     if (h->settings->doWatermark != 0) platform.emplace();
     h->run->drawing = &quorlin::draw::drawingSteps();

@@ -33,7 +33,7 @@ void* loadEntry(const char* file, const char* entry, const char* what, Console& 
 } // namespace
 
 int runConversionModule(const ConsoleRunHandles& handles) {
-    const char* name = needsDrawing(*handles.settings) ? kDrawingRunModule : kPlainRunModule;
+    const char* name = drawsWatermark(*handles.settings) ? kDrawingRunModule : kPlainRunModule;
     auto entry = reinterpret_cast<RunEntry>(loadEntry(name, kRunEntry, "conversion", *handles.console));
     return entry != nullptr ? entry(&handles) : kExitError;
 }

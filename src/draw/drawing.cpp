@@ -17,14 +17,6 @@
 namespace quorlin::draw {
 namespace {
 
-// A canvas pixel and a 32-bit FreeImage pixel are the same four bytes.
-static_assert(FI_RGBA_BLUE == 0 && FI_RGBA_GREEN == 1 && FI_RGBA_RED == 2 && FI_RGBA_ALPHA == 3,
-              "the drawing layer hands canvases to FreeImage byte for byte");
-
-std::uint8_t clampByte(std::int64_t v) {
-    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
-}
-
 QRgb toQRgb(Rgba c) { return qRgba(c.r, c.g, c.b, c.a); }
 Rgba fromQRgb(QRgb p) {
     return {static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)),
@@ -32,25 +24,9 @@ Rgba fromQRgb(QRgb p) {
 }
 QColor toQColor(Rgba c) { return QColor(c.r, c.g, c.b, c.a); }
 
-// x * y / 255, rounded to the nearest integer, for x and y in 0..255.
-int mul255(int x, int y) { return (x * y + 127) / 255; }
-
-// Straight-alpha source-over: src with alpha sa (already scaled) over dst.
-QRgb blendOver(QRgb src, int sa, QRgb dst) {
-    if (sa == 0) return dst;
-    const int da = qAlpha(dst);
-    // Over nothing, or opaque: the source pixel with its scaled alpha (what the sums below give).
-    if (da == 0 || sa == 255) return (src & 0x00ffffffu) | (static_cast<QRgb>(sa) << 24);
-    // Alphas in units of 1/65025.
-    const std::int64_t srcWeight = std::int64_t{sa} * 255;
-    const std::int64_t dstWeight = std::int64_t{da} * (255 - sa);
-    const std::int64_t out = srcWeight + dstWeight;
-    auto channel = [&](int s, int d) {
-        return static_cast<int>((s * srcWeight + d * dstWeight + out / 2) / out);
-    };
-    return qRgba(channel(qRed(src), qRed(dst)), channel(qGreen(src), qGreen(dst)),
-                 channel(qBlue(src), qBlue(dst)), static_cast<int>((out + 127) / 255));
-}
+using paint::blendOver;
+using paint::clampByte;
+using paint::mul255;
 
 // Qt's warnings (a missing runtime folder and the like) are no business of the console.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -58,8 +34,6 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }
 
 } // namespace
-
-Rgba withAlpha(Colour c, std::int64_t alpha) { return {c.red, c.green, c.blue, clampByte(alpha)}; }
 
 QImage makeCanvas(std::int64_t width, std::int64_t height, Rgba fill) {
     if (width <= 0 || height <= 0 || width > kMaxCanvasSide || height > kMaxCanvasSide ||
@@ -218,46 +192,6 @@ Bitmap toBitmap(const QImage& canvas) {
         std::memcpy(FreeImage_GetScanLine(dib.get(), height - 1 - y), canvas.constScanLine(y),
                     static_cast<std::size_t>(width) * 4);
     return dib;
-}
-
-bool isOpaque(FIBITMAP* layer) {
-    const unsigned width = FreeImage_GetWidth(layer), height = FreeImage_GetHeight(layer);
-    for (unsigned row = 0; row < height; ++row) {
-        const BYTE* p = FreeImage_GetScanLine(layer, static_cast<int>(row)) + FI_RGBA_ALPHA;
-        for (unsigned col = 0; col < width; ++col, p += 4)
-            if (*p != 255) return false;
-    }
-    return true;
-}
-
-bool compositeAt(FIBITMAP* image, FIBITMAP* layer, int x, int y) {
-    if (image == nullptr || layer == nullptr || FreeImage_GetBPP(image) != 24 ||
-        FreeImage_GetBPP(layer) != 32)
-        return false;
-    const std::int64_t width = FreeImage_GetWidth(layer);
-    const std::int64_t height = FreeImage_GetHeight(layer);
-    if (x < 0 || y < 0 || x + width > FreeImage_GetWidth(image) || y + height > FreeImage_GetHeight(image))
-        return false;
-    // An opaque layer blends to its own colours: they are copied in, as FreeImage would blend them.
-    if (isOpaque(layer)) {
-        const int imageHeight = static_cast<int>(FreeImage_GetHeight(image));
-        for (int row = 0; row < height; ++row) {
-            const BYTE* from = FreeImage_GetScanLine(layer, static_cast<int>(height - 1 - row));
-            BYTE* to = FreeImage_GetScanLine(image, imageHeight - 1 - (y + row)) + 3 * x;
-            for (std::int64_t col = 0; col < width; ++col, from += 4, to += 3) {
-                to[FI_RGBA_BLUE] = from[FI_RGBA_BLUE];
-                to[FI_RGBA_GREEN] = from[FI_RGBA_GREEN];
-                to[FI_RGBA_RED] = from[FI_RGBA_RED];
-            }
-        }
-        return true;
-    }
-    const Bitmap under =
-        adoptBitmap(FreeImage_Copy(image, x, y, static_cast<int>(x + width), static_cast<int>(y + height)));
-    if (!under) return false;
-    const Bitmap blended = adoptBitmap(FreeImage_Composite(layer, FALSE, nullptr, under.get()));
-    // Above 255 FreeImage_Paste copies instead of blending.
-    return blended && FreeImage_Paste(image, blended.get(), x, y, 256) != FALSE;
 }
 
 DrawingPlatform::DrawingPlatform() {

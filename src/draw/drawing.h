@@ -2,13 +2,14 @@
 // Gui. A canvas is a QImage in Format_ARGB32: straight (not premultiplied) alpha, each pixel the
 // bytes B, G, R, A, which is also the layout of a 32-bit FreeImage bitmap. Qt rasterises shapes
 // and glyphs; writing and blending whole canvases is done here on straight alpha, so colours
-// written "as given" keep their exact values. Every canvas, painter and font belongs to the step
-// or the run that made it; nothing here is process-wide except the Qt application object that
-// DrawingPlatform starts. Failure is a value: a null canvas, a null Bitmap or false.
+// written "as given" keep their exact values (the arithmetic is the painting layer's). Every canvas, painter
+// and font belongs to the step or the run that made it; nothing here is process-wide except the Qt
+// application object that DrawingPlatform starts. Failure is a value: a null canvas, a null Bitmap or false.
 #pragma once
 
 #include "engine/bitmap.h"
 #include "engine/colour.h"
+#include "paint/layer.h"
 #include "settings/settings.h"
 
 #include <QFont>
@@ -27,21 +28,16 @@ class QGuiApplication;
 
 namespace quorlin::draw {
 
-struct Rgba {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    std::uint8_t a = 0; // 0 transparent, 255 opaque
-
-    bool operator==(const Rgba&) const = default;
-};
-
-// A colour with an alpha from a setting, clamped to 0..255.
-Rgba withAlpha(Colour c, std::int64_t alpha);
+// Colours, pixels, placed layers and their blending are the painting layer's (paint/layer.h).
+using paint::compositeAt;
+using paint::isOpaque;
+using paint::PlacedBitmap;
+using paint::Rgba;
+using paint::withAlpha;
 
 // The largest canvas: a side of at most 32767 pixels and at most 64 Mi pixels (256 MiB).
-inline constexpr std::int64_t kMaxCanvasSide = 32767;
-inline constexpr std::int64_t kMaxCanvasPixels = std::int64_t{1} << 26;
+inline constexpr std::int64_t kMaxCanvasSide = paint::kMaxLayerSide;
+inline constexpr std::int64_t kMaxCanvasPixels = paint::kMaxLayerPixels;
 
 // A width by height canvas of one colour (transparent unless told). Null when a side is not
 // positive, the size is beyond the bounds above, or memory runs out.
@@ -109,24 +105,6 @@ Picture loadPicture(const std::string& path);
 
 // The canvas as a 32-bit FreeImage bitmap with straight alpha, the same size and pixels.
 Bitmap toBitmap(const QImage& canvas);
-
-// A 32-bit layer and the image position of its top-left corner, as a step blends it.
-struct PlacedBitmap {
-    Bitmap layer;
-    int x = 0;
-    int y = 0;
-};
-
-// Every alpha of a 32-bit layer is 255.
-bool isOpaque(FIBITMAP* layer);
-
-// Blends a 32-bit layer over the rectangle of the 24-bit image whose top-left corner is (x, y),
-// in place, with FreeImage_Composite (an opaque layer, which blends to its own colours, is
-// copied in). FreeImage blends each pixel from its own layer and image pixels only, and a
-// transparent layer pixel leaves the image pixel as it is, so this gives the same pixels as
-// compositing a full-size transparent bitmap holding the layer at (x, y). False when the
-// rectangle does not lie within the image or FreeImage fails.
-bool compositeAt(FIBITMAP* image, FIBITMAP* layer, int x, int y);
 
 // The Qt application object that fonts and text need, on the offscreen platform so that no
 // display is needed. Makes one when the process has none and ends it with this object; where

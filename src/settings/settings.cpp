@@ -280,6 +280,7 @@ void resetToDefaults(Settings& s, bool consoleMode, DesktopSize desktop) {
     s.cfg = kConfigLayout;
 }
 
-bool needsDrawing(const Settings& s) { return s.doFrame == 1 || s.doWatermark == 1 || s.doWatermark == 2; }
+bool drawsWatermark(const Settings& s) { return s.doWatermark == 1 || s.doWatermark == 2; }
+bool needsDrawing(const Settings& s) { return s.doFrame == 1 || drawsWatermark(s); }
 
 } // namespace quorlin

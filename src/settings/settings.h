@@ -259,8 +259,12 @@ std::int32_t localNowDate();
 void resetToDefaults(Settings& s, bool consoleMode, DesktopSize desktop = {});
 
 // Whether a run with these settings draws on its images: a solid frame or a watermark. Only such
-// a run needs the drawing layer, and with it the toolkit.
+// a run needs the painting layer.
 bool needsDrawing(const Settings& s);
+
+// Whether a run with these settings stamps a text or picture watermark: only such a run needs the
+// drawing layer, and with it the toolkit (a frame is painted without it).
+bool drawsWatermark(const Settings& s);
 
 inline constexpr std::int32_t kConfigLayout = 17;
 inline constexpr int kDefaultWindowWidth = 510;

@@ -112,8 +112,9 @@ TEST_F(DrawingRunTest, OnlyWatermarkRunsStartTheApplicationObject) {
     }
 }
 
-TEST_F(DrawingRunTest, PlainRunsLoadNoToolkitLibrary) {
-    // What the toolkit and the text stack bring; a run that draws nothing needs none of it.
+TEST_F(DrawingRunTest, RunsWithoutAWatermarkLoadNoToolkitLibrary) {
+    // What the toolkit and the text stack bring; a run that draws nothing or only a frame needs
+    // none of it, a run that stamps text needs Qt Gui.
     const std::vector<std::string> toolkit = {"libQt6",      "libicu",     "libX11",    "libxcb",
                                               "libEGL",      "libGL",      "libOpenGL", "libfontconfig",
                                               "libfreetype", "libharfbuzz"};
@@ -121,14 +122,17 @@ TEST_F(DrawingRunTest, PlainRunsLoadNoToolkitLibrary) {
     trace.env = {"LD_DEBUG=files"};
     const struct {
         std::vector<std::string> extra;
-        bool draws;
+        bool frames;
+        bool toolkit;
     } cases[] = {
-        {{}, false},
+        {{}, false, false},
         // Steps that do not draw, and frame and watermark settings that leave both off.
         {{"--rotation=90", "--greyscale", "--fr-solid-top-color=FF0000", "--wm-text-padding=4",
           "--filename-mask=%filename[u]%_%ext[t]%.%ext%"},
+         false,
          false},
-        {{"--fr-solid-left=20", "--fr-solid-left-color=FF0000"}, true},
+        {{"--fr-solid-left=20", "--fr-solid-left-color=FF0000"}, true, false},
+        {{"--fr-solid-left=20", "--fr-solid-left-color=FF0000", "--wm-text=A"}, true, true},
     };
     for (const auto& c : cases) {
         const std::string name = testing::PrintToString(c.extra);
@@ -145,14 +149,14 @@ TEST_F(DrawingRunTest, PlainRunsLoadNoToolkitLibrary) {
         for (const std::string& lib : loaded)
             for (const std::string& prefix : toolkit)
                 if (lib.starts_with(prefix)) fromToolkit.insert(lib);
-        EXPECT_EQ(fromToolkit.contains("libQt6Gui.so.6"), c.draws) << name;
-        if (!c.draws) {
+        EXPECT_EQ(fromToolkit.contains("libQt6Gui.so.6"), c.toolkit) << name;
+        if (!c.toolkit) {
             EXPECT_EQ(fromToolkit, std::set<std::string>{}) << name;
         }
         const Bitmap jpg = loadJpeg(dir / "out" / written.front());
         ASSERT_TRUE(jpg) << name;
         // The left band where the frame is drawn; the grey middle everywhere.
-        EXPECT_EQ(near(pixelAt(jpg.get(), 5, 60), {255, 0, 0}, 16), c.draws) << name;
+        EXPECT_EQ(near(pixelAt(jpg.get(), 5, 60), {255, 0, 0}, 16), c.frames) << name;
         EXPECT_TRUE(near(pixelAt(jpg.get(), 100, 60), kGrey, 8)) << name;
     }
 }

@@ -1,16 +1,21 @@
 // The frame step on real bitmaps: band colours, mitred corners, opacity, the 24-bit conversion,
-// and that drawing and blending only the strips along the edges gives the pixels of a drawing of
-// the whole image.
+// that drawing and blending only the strips along the edges gives the pixels of a drawing of the
+// whole image, and that the frame is painted, without a toolkit, to the very pixels Qt's
+// antialiased painter gives the same shapes (which drew the frame before).
 #include "draw/drawing.h"
-#include "draw/frame.h"
+#include "paint/frame.h"
 #include "support/images.h"
 
 #include <QBuffer>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
+#include <random>
 
 namespace quorlin {
 namespace {
@@ -42,6 +47,52 @@ Settings frameSettings(int left, int right, int top, int bottom, int opacity = 2
 }
 
 Bitmap copyOf(FIBITMAP* dib) { return Bitmap(FreeImage_Clone(dib)); }
+
+// The frame as Qt's antialiased painter draws it over a window of a width by height image: the
+// four corner rectangles, then the four mitred bands, each in its side's colour.
+QImage qtFrame(const Settings& s, int width, int height, const QRect& window) {
+    QImage canvas = draw::makeCanvas(window.width(), window.height());
+    const FrameBands b = frameBands(s, width, height);
+    const double W = width, H = height, L = b.left, R = b.right, T = b.top, B = b.bottom;
+    auto colour = [](const std::string& hex) {
+        const Colour c = parseColour(hex);
+        return QColor(c.red, c.green, c.blue);
+    };
+    const QColor top = colour(s.solidTopColor), right = colour(s.solidRightColor);
+    const QColor bottom = colour(s.solidBottomColor), left = colour(s.solidLeftColor);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.translate(-window.x(), -window.y());
+        auto rect = [&](double x, double y, double w, double h, const QColor& c) {
+            QPainterPath path;
+            path.addRect(x, y, w, h);
+            painter.fillPath(path, c);
+        };
+        auto polygon = [&](std::initializer_list<QPointF> points, const QColor& c) {
+            QPainterPath path(*points.begin());
+            for (auto p = points.begin() + 1; p != points.end(); ++p)
+                path.lineTo(*p);
+            path.closeSubpath();
+            painter.fillPath(path, c);
+        };
+        rect(0, 0, L, T, top);
+        rect(W - R, 0, R, T, right);
+        rect(W - R, H - B, R, B, bottom);
+        rect(0, H - B, L, B, left);
+        polygon({{0, 0}, {W, 0}, {W - R, T}, {L, T}}, top);
+        polygon({{W, 0}, {W, H}, {W - R, H - B}, {W - R, T}}, right);
+        polygon({{W, H}, {0, H}, {L, H - B}, {W - R, H - B}}, bottom);
+        polygon({{0, H}, {0, 0}, {L, T}, {L, H - B}}, left);
+    }
+    if (s.solidOpacity >= 255) return canvas;
+    QImage layer = draw::makeCanvas(window.width(), window.height());
+    draw::drawOver(layer, canvas, s.solidOpacity);
+    return layer;
+}
+
+paint::Rect rectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 
 TEST(Frame, BandsCoverTheirEdges) {
     const Bitmap out = frame(solid(200, 100, kGrey), frameSettings(10, 20, 30, 40), 200, 100);
@@ -165,8 +216,7 @@ TEST(Frame, StripsGiveThePixelsOfTheWholeDrawing) {
     };
     for (const Case& c : cases) {
         const Bitmap image = quadrants(c.width, c.height, 24);
-        const Bitmap layer =
-            draw::toBitmap(frameLayer(c.settings, c.width, c.height, QRect(0, 0, c.width, c.height)));
+        const Bitmap layer = frameLayer(c.settings, c.width, c.height, {0, 0, c.width, c.height});
         ASSERT_TRUE(layer) << c.name;
         const Bitmap whole(FreeImage_Composite(layer.get(), FALSE, nullptr, image.get()));
         const Bitmap strips = frame(copyOf(image.get()), c.settings, c.width, c.height);
@@ -205,7 +255,7 @@ TEST(Frame, LayersKeptForTheNextFileFollowEverySetting) {
         Settings s = frameSettings(5, 6, 7, 8);
         c.change(s);
         const Bitmap image = quadrants(c.width, c.height, 24);
-        const Bitmap layer = draw::toBitmap(frameLayer(s, c.width, c.height, QRect(0, 0, c.width, c.height)));
+        const Bitmap layer = frameLayer(s, c.width, c.height, {0, 0, c.width, c.height});
         const Bitmap whole(FreeImage_Composite(layer.get(), FALSE, nullptr, image.get()));
         const Bitmap strips = frame(copyOf(image.get()), s, c.width, c.height);
         ASSERT_TRUE(whole && strips) << c.name;
@@ -215,7 +265,7 @@ TEST(Frame, LayersKeptForTheNextFileFollowEverySetting) {
 
 TEST(Frame, DirectHandOverEqualsThePngRoundTrip) {
     // Partly transparent pixels of every kind: antialiased diagonals at a low opacity.
-    const QImage canvas = frameLayer(frameSettings(13, 7, 21, 9, 90), 80, 50, QRect(0, 0, 80, 50));
+    const QImage canvas = qtFrame(frameSettings(13, 7, 21, 9, 90), 80, 50, QRect(0, 0, 80, 50));
     ASSERT_FALSE(canvas.isNull());
     QByteArray png;
     QBuffer buffer(&png);
@@ -231,11 +281,64 @@ TEST(Frame, DirectHandOverEqualsThePngRoundTrip) {
 }
 
 TEST(Frame, WindowsAreTheEdgeStrips) {
+    using Rects = std::vector<paint::Rect>;
     EXPECT_EQ(frameWindows({10, 20, 30, 40}, 200, 100),
-              (std::vector<QRect>{{0, 0, 200, 30}, {0, 60, 200, 40}, {0, 30, 10, 30}, {180, 30, 20, 30}}));
-    EXPECT_EQ(frameWindows({0, 5, 0, 0}, 50, 20), (std::vector<QRect>{{45, 0, 5, 20}}));
-    EXPECT_EQ(frameWindows({0, 0, 0, 0}, 50, 20), std::vector<QRect>{});
-    EXPECT_EQ(frameWindows({30, 30, 0, 0}, 50, 20), (std::vector<QRect>{{0, 0, 50, 20}}));
+              (Rects{{0, 0, 200, 30}, {0, 60, 200, 40}, {0, 30, 10, 30}, {180, 30, 20, 30}}));
+    EXPECT_EQ(frameWindows({0, 5, 0, 0}, 50, 20), (Rects{{45, 0, 5, 20}}));
+    EXPECT_EQ(frameWindows({0, 0, 0, 0}, 50, 20), Rects{});
+    EXPECT_EQ(frameWindows({30, 30, 0, 0}, 50, 20), (Rects{{0, 0, 50, 20}}));
+}
+
+// Every pixel of the frame's layer is the one Qt's painter gives: antialiased diagonals of every
+// slope, bands that meet or overlap (where the bands cross themselves), windows that cut the
+// drawing anywhere, and opacity.
+TEST(Frame, PaintedAsQtPaintsIt) {
+    struct Case {
+        const char* name;
+        int width, height;
+        Settings settings;
+        QRect window;
+    };
+    std::vector<Case> cases = {
+        {"example", 200, 100, frameSettings(10, 20, 30, 40), {0, 0, 200, 100}},
+        {"equal bands, 45 degrees", 640, 480, frameSettings(20, 20, 20, 20), {0, 0, 640, 480}},
+        {"steep and flat diagonals", 300, 200, frameSettings(1, 97, 150, 2, 200), {0, 0, 300, 200}},
+        {"bands overlap", 60, 40, frameSettings(45, 30, 5, 50, 180), {0, 0, 60, 40}},
+        {"bands cross", 50, 30, frameSettings(40, 40, 25, 25), {0, 0, 50, 30}},
+        {"a window inside", 200, 100, frameSettings(33, 17, 41, 9), {5, 20, 90, 70}},
+        {"one pixel", 1, 1, frameSettings(1, 0, 0, 1), {0, 0, 1, 1}},
+    };
+    // And a few hundred drawn at random: sizes, band widths up to and past the image's, windows.
+    std::mt19937 random(2026);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int i = 0; i < 300; ++i) {
+        const int w = 1 + below(i % 10 == 0 ? 900 : 120), h = 1 + below(i % 7 == 0 ? 700 : 120);
+        auto band = [&](int side) {
+            return below(4) == 0 ? 0 : below(below(3) == 0 ? side + 1 : side / 2 + 1);
+        };
+        Settings s = frameSettings(band(w), band(w), band(h), band(h), below(3) == 0 ? below(256) : 255);
+        for (std::string* hex :
+             {&s.solidTopColor, &s.solidRightColor, &s.solidBottomColor, &s.solidLeftColor}) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%06X", below(0x1000000));
+            *hex = text;
+        }
+        QRect window(0, 0, w, h);
+        if (below(2) == 0) {
+            const int x = below(w), y = below(h);
+            window = QRect(x, y, 1 + below(w - x), 1 + below(h - y));
+        }
+        cases.push_back({"random", w, h, s, window});
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const Bitmap want = draw::toBitmap(qtFrame(c.settings, c.width, c.height, c.window));
+        const Bitmap got = frameLayer(c.settings, c.width, c.height, rectOf(c.window));
+        ASSERT_TRUE(want && got) << c.name << " " << i;
+        EXPECT_TRUE(samePixels(got.get(), want.get()))
+            << c.name << " " << i << ": " << c.width << "x" << c.height << " bands " << c.settings.solidLeft
+            << "," << c.settings.solidRight << "," << c.settings.solidTop << "," << c.settings.solidBottom;
+    }
 }
 
 } // namespace

@@ -2,13 +2,14 @@
 // bits, and the result must be what the whole-image path gives (both steps on the image brought
 // to 24 bits, then FreeImage's conversion to 8 bits), kept here as the oracle: pixels, palette,
 // colour type, transparency and resolution alike, for grey and colour-mapped inputs.
+#include "draw/drawing_layer.h"
 #include "draw/font.h"
-#include "draw/frame.h"
-#include "draw/grey_drawing.h"
 #include "draw/watermark.h"
 #include "engine/depth.h"
 #include "engine/drawing_steps.h"
 #include "engine/pipeline.h"
+#include "paint/frame.h"
+#include "paint/grey_drawing.h"
 #include "settings/formats.h"
 #include "support/images.h"
 
@@ -23,6 +24,11 @@ namespace {
 
 using test::quadrants;
 using test::samePixels;
+
+// The grey drawing of the drawing layer: the frame, the watermark and the conversion to grey.
+Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width, int height) {
+    return draw::drawingSteps().drawOnGrey(std::move(img), s, run, width, height);
+}
 
 Bitmap copyOf(FIBITMAP* dib) { return Bitmap(FreeImage_Clone(dib)); }
 
@@ -213,7 +219,7 @@ std::shared_ptr<const WatermarkFont> noFont(const Settings&) { return nullptr; }
 std::shared_ptr<const WatermarkPicture> noPicture(const Settings&) { return nullptr; }
 
 constexpr DrawingSteps kWholeImageSteps{frame, watermark, stepsOnly, noFont, noPicture};
-constexpr DrawingSteps kSteps{frame, watermark, drawOnGrey, noFont, noPicture};
+const DrawingSteps& kSteps = draw::drawingSteps();
 
 TEST_F(GreyDrawingTest, PipelineGivesTheWholeImagePathsPixels) {
     const struct {

@@ -8,9 +8,8 @@
 // bitmap.
 #pragma once
 
-#include "draw/drawing.h"
 #include "engine/bitmap.h"
-#include "settings/run_state.h"
+#include "paint/layer.h"
 #include "settings/settings.h"
 
 #include <span>
@@ -21,15 +20,15 @@ namespace quorlin {
 // order over their rectangles on the way, made in img itself. img has 8 bits per pixel; every
 // layer is 32 bits and lies within it. opaqueGreys, where given, holds for an opaque layer its
 // grey (opaqueGrey), which then stands for its area.
-Bitmap blendIntoGrey(Bitmap img, std::span<const draw::PlacedBitmap* const> layers,
+Bitmap blendIntoGrey(Bitmap img, std::span<const paint::PlacedBitmap* const> layers,
                      std::span<FIBITMAP* const> opaqueGreys = {});
 
 // The grey of an opaque 32-bit layer, which covers whatever lies under it: null when some pixel
 // of it is not opaque.
 Bitmap opaqueGrey(FIBITMAP* layer);
 
-// The frame and watermark steps followed by the conversion to 8-bit grey, for an 8-bit image of
-// the given size.
-Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width, int height);
+// The frame step, then a mark (the watermark's layer placed on the image) where there is one,
+// followed by the conversion to 8-bit grey, for an 8-bit image of the given size.
+Bitmap drawOnGrey(Bitmap img, const Settings& s, int width, int height, const paint::PlacedBitmap* mark);
 
 } // namespace quorlin

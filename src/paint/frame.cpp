@@ -1,10 +1,8 @@
-#include "draw/frame.h"
+#include "paint/frame.h"
 
-#include "draw/drawing.h"
 #include "engine/colour.h"
 #include "engine/depth.h"
-
-#include <QPointF>
+#include "paint/coverage.h"
 
 #include <algorithm>
 #include <array>
@@ -39,7 +37,7 @@ constexpr std::array<Shape, 8> kShapes = {{
     {true, Side::Left, {V::Zero, V::H, V::Zero, V::Zero, V::L, V::T, V::L, V::HminusB}},
 }};
 
-double valueOf(V v, const FrameBands& b, int width, int height) {
+int valueOf(V v, const FrameBands& b, int width, int height) {
     switch (v) {
     case V::Zero: return 0;
     case V::L: return b.left;
@@ -54,7 +52,7 @@ double valueOf(V v, const FrameBands& b, int width, int height) {
     return 0;
 }
 
-draw::Rgba sideColour(const Settings& s, Side side) {
+paint::Rgba sideColour(const Settings& s, Side side) {
     const std::string* text = nullptr;
     switch (side) {
     case Side::Top: text = &s.solidTopColor; break;
@@ -62,7 +60,7 @@ draw::Rgba sideColour(const Settings& s, Side side) {
     case Side::Bottom: text = &s.solidBottomColor; break;
     case Side::Left: text = &s.solidLeftColor; break;
     }
-    return draw::withAlpha(parseColour(*text), 255);
+    return paint::withAlpha(parseColour(*text), 255);
 }
 
 // What the frame's drawing depends on.
@@ -90,66 +88,62 @@ FrameBands frameBands(const Settings& s, int width, int height) {
             clampTo(s.solidBottom, height)};
 }
 
-std::vector<QRect> frameWindows(const FrameBands& b, int width, int height) {
+std::vector<paint::Rect> frameWindows(const FrameBands& b, int width, int height) {
     if (width <= 0 || height <= 0) return {};
-    if (b.left + b.right > width || b.top + b.bottom > height) return {QRect(0, 0, width, height)};
+    if (b.left + b.right > width || b.top + b.bottom > height) return {{0, 0, width, height}};
     const int middle = height - b.top - b.bottom;
-    const QRect strips[] = {
+    const paint::Rect strips[] = {
         {0, 0, width, b.top},
         {0, height - b.bottom, width, b.bottom},
         {0, b.top, b.left, middle},
         {width - b.right, b.top, b.right, middle},
     };
-    std::vector<QRect> windows;
-    for (const QRect& r : strips)
-        if (!r.isEmpty()) windows.push_back(r);
+    std::vector<paint::Rect> windows;
+    for (const paint::Rect& r : strips)
+        if (!r.empty()) windows.push_back(r);
     return windows;
 }
 
-QImage frameLayer(const Settings& s, int width, int height, const QRect& window) {
-    QImage drawing = draw::makeCanvas(window.width(), window.height());
-    if (drawing.isNull()) return {};
+Bitmap frameLayer(const Settings& s, int width, int height, const paint::Rect& window) {
+    Bitmap drawing = paint::makeLayer(window.width, window.height);
+    if (!drawing) return {};
     const FrameBands bands = frameBands(s, width, height);
-    {
-        draw::VectorPainter painter(drawing, window.topLeft());
-        for (const Shape& shape : kShapes) {
-            auto at = [&](int i) {
-                return valueOf(shape.c[static_cast<std::size_t>(i)], bands, width, height);
-            };
-            const draw::Rgba colour = sideColour(s, shape.colour);
-            if (shape.polygon) {
-                const std::array<QPointF, 4> points = {
-                    {{at(0), at(1)}, {at(2), at(3)}, {at(4), at(5)}, {at(6), at(7)}}};
-                painter.fillPolygon(points, colour);
-            } else {
-                painter.fillRect(at(0), at(1), at(2), at(3), colour);
-            }
+    for (const Shape& shape : kShapes) {
+        auto at = [&](int i) { return valueOf(shape.c[static_cast<std::size_t>(i)], bands, width, height); };
+        const paint::Rgba colour = sideColour(s, shape.colour);
+        if (shape.polygon) {
+            const std::array<paint::Point, 4> points = {
+                {{at(0), at(1)}, {at(2), at(3)}, {at(4), at(5)}, {at(6), at(7)}}};
+            paint::fillPolygon(drawing.get(), window, points, colour);
+        } else {
+            paint::fillRect(drawing.get(), window, {at(0), at(1), at(2), at(3)}, colour);
         }
     }
-    // The whole drawing at the frame's opacity, on a transparent canvas; at full opacity that
-    // canvas would be the drawing itself.
+    // The whole drawing at the frame's opacity, on a transparent layer; at full opacity that
+    // layer would be the drawing itself.
     if (s.solidOpacity >= 255) return drawing;
-    QImage layer = draw::makeCanvas(window.width(), window.height());
-    draw::drawOver(layer, drawing, s.solidOpacity);
+    Bitmap layer = paint::makeLayer(window.width, window.height);
+    if (layer) paint::drawOver(layer.get(), drawing.get(), s.solidOpacity);
     return layer;
 }
 
-std::shared_ptr<const std::vector<draw::PlacedBitmap>> frameLayers(const Settings& s, int width, int height) {
+std::shared_ptr<const std::vector<paint::PlacedBitmap>> frameLayers(const Settings& s, int width,
+                                                                    int height) {
     const FrameKey key{
         width,           height,         s.solidLeft,     s.solidRight,      s.solidTop,
         s.solidBottom,   s.solidOpacity, s.solidTopColor, s.solidRightColor, s.solidBottomColor,
         s.solidLeftColor};
     thread_local std::optional<FrameKey> lastKey;
-    thread_local std::shared_ptr<const std::vector<draw::PlacedBitmap>> last;
+    thread_local std::shared_ptr<const std::vector<paint::PlacedBitmap>> last;
     if (last && lastKey == key) return last;
 
-    auto layers = std::make_shared<std::vector<draw::PlacedBitmap>>();
+    auto layers = std::make_shared<std::vector<paint::PlacedBitmap>>();
     std::int64_t pixels = 0;
-    for (const QRect& window : frameWindows(frameBands(s, width, height), width, height)) {
-        Bitmap layer = draw::toBitmap(frameLayer(s, width, height, window));
+    for (const paint::Rect& window : frameWindows(frameBands(s, width, height), width, height)) {
+        Bitmap layer = frameLayer(s, width, height, window);
         if (!layer) return nullptr;
-        layers->push_back({std::move(layer), window.x(), window.y()});
-        pixels += std::int64_t{window.width()} * window.height();
+        layers->push_back({std::move(layer), window.x, window.y});
+        pixels += std::int64_t{window.width} * window.height;
     }
     // Layers as large as a whole image are not worth holding on to after the file.
     if (pixels > kMaxKeptFramePixels) {
@@ -169,10 +163,10 @@ Bitmap frame(Bitmap img, const Settings& s, int width, int height) {
     if (static_cast<unsigned>(width) != FreeImage_GetWidth(img.get()) ||
         static_cast<unsigned>(height) != FreeImage_GetHeight(img.get()))
         return nullptr;
-    const std::shared_ptr<const std::vector<draw::PlacedBitmap>> layers = frameLayers(s, width, height);
+    const std::shared_ptr<const std::vector<paint::PlacedBitmap>> layers = frameLayers(s, width, height);
     if (!layers) return img;
-    for (const draw::PlacedBitmap& piece : *layers)
-        if (!draw::compositeAt(img.get(), piece.layer.get(), piece.x, piece.y)) return nullptr;
+    for (const paint::PlacedBitmap& piece : *layers)
+        if (!paint::compositeAt(img.get(), piece.layer.get(), piece.x, piece.y)) return nullptr;
     return img;
 }
 

@@ -1,9 +1,6 @@
-#include "draw/grey_drawing.h"
+#include "paint/grey_drawing.h"
 
-#include "draw/frame.h"
-#include "draw/watermark.h"
-
-#include <QRect>
+#include "paint/frame.h"
 
 #include <array>
 #include <cstring>
@@ -13,10 +10,9 @@
 namespace quorlin {
 namespace {
 
-QRect rectOf(const draw::PlacedBitmap& piece) {
-    return {piece.x, piece.y, static_cast<int>(FreeImage_GetWidth(piece.layer.get())),
-            static_cast<int>(FreeImage_GetHeight(piece.layer.get()))};
-}
+using paint::PlacedBitmap;
+using paint::Rect;
+using paint::rectOf;
 
 // FreeImage's own conversion to 8 bits, which gives grey for a 24-bit image.
 Bitmap toGrey(FIBITMAP* rgb) { return adoptBitmap(FreeImage_ConvertTo8Bits(rgb)); }
@@ -69,37 +65,37 @@ bool makeGrey(FIBITMAP* img) {
 
 // The pixels of an area of img as the whole-image path leaves them: in 24 bits, every layer that
 // reaches into the area blended over its part of it in order, then in grey.
-Bitmap drawnArea(FIBITMAP* img, const QRect& area, std::span<const draw::PlacedBitmap* const> layers) {
+Bitmap drawnArea(FIBITMAP* img, const Rect& area, std::span<const PlacedBitmap* const> layers) {
     const Bitmap under =
-        adoptBitmap(FreeImage_Copy(img, area.left(), area.top(), area.right() + 1, area.bottom() + 1));
+        adoptBitmap(FreeImage_Copy(img, area.x, area.y, area.x + area.width, area.y + area.height));
     const Bitmap rgb = under ? adoptBitmap(FreeImage_ConvertTo24Bits(under.get())) : nullptr;
     if (!rgb) return nullptr;
-    for (const draw::PlacedBitmap* piece : layers) {
-        const QRect whole = rectOf(*piece);
-        const QRect part = whole.intersected(area);
-        if (part.isEmpty()) continue;
+    for (const PlacedBitmap* piece : layers) {
+        const Rect whole = rectOf(*piece);
+        const Rect part = whole.intersected(area);
+        if (part.empty()) continue;
         // The part of a layer that reaches beyond the area: each pixel blends on its own.
         Bitmap cut;
         FIBITMAP* layer = piece->layer.get();
         if (part != whole) {
-            const QRect in = part.translated(-whole.topLeft());
-            cut = adoptBitmap(FreeImage_Copy(layer, in.left(), in.top(), in.right() + 1, in.bottom() + 1));
+            const int left = part.x - whole.x, top = part.y - whole.y;
+            cut = adoptBitmap(FreeImage_Copy(layer, left, top, left + part.width, top + part.height));
             if (!cut) return nullptr;
             layer = cut.get();
         }
-        if (!draw::compositeAt(rgb.get(), layer, part.x() - area.x(), part.y() - area.y())) return nullptr;
+        if (!paint::compositeAt(rgb.get(), layer, part.x - area.x, part.y - area.y)) return nullptr;
     }
     return toGrey(rgb.get());
 }
 
 } // namespace
 
-Bitmap blendIntoGrey(Bitmap img, std::span<const draw::PlacedBitmap* const> layers,
+Bitmap blendIntoGrey(Bitmap img, std::span<const PlacedBitmap* const> layers,
                      std::span<FIBITMAP* const> opaqueGreys) {
     if (!img || FreeImage_GetBPP(img.get()) != 8) return nullptr;
-    const QRect bounds(0, 0, static_cast<int>(FreeImage_GetWidth(img.get())),
-                       static_cast<int>(FreeImage_GetHeight(img.get())));
-    for (const draw::PlacedBitmap* piece : layers)
+    const Rect bounds{0, 0, static_cast<int>(FreeImage_GetWidth(img.get())),
+                      static_cast<int>(FreeImage_GetHeight(img.get()))};
+    for (const PlacedBitmap* piece : layers)
         if (piece == nullptr || !piece->layer || FreeImage_GetBPP(piece->layer.get()) != 32 ||
             !bounds.contains(rectOf(*piece)))
             return nullptr;
@@ -119,55 +115,47 @@ Bitmap blendIntoGrey(Bitmap img, std::span<const draw::PlacedBitmap* const> laye
         areas[i] = drawn[i].get();
     }
     if (!makeGrey(img.get())) return nullptr;
-    const int height = bounds.height();
+    const int height = bounds.height;
     for (std::size_t i = 0; i < layers.size(); ++i) {
-        const QRect area = rectOf(*layers[i]);
-        for (int row = 0; row < area.height(); ++row)
-            std::memcpy(FreeImage_GetScanLine(img.get(), height - 1 - (area.y() + row)) + area.x(),
-                        FreeImage_GetScanLine(areas[i], area.height() - 1 - row),
-                        static_cast<std::size_t>(area.width()));
+        const Rect area = rectOf(*layers[i]);
+        for (int row = 0; row < area.height; ++row)
+            std::memcpy(FreeImage_GetScanLine(img.get(), height - 1 - (area.y + row)) + area.x,
+                        FreeImage_GetScanLine(areas[i], area.height - 1 - row),
+                        static_cast<std::size_t>(area.width));
     }
     return img;
 }
 
 Bitmap opaqueGrey(FIBITMAP* layer) {
-    if (layer == nullptr || FreeImage_GetBPP(layer) != 32 || !draw::isOpaque(layer)) return nullptr;
+    if (layer == nullptr || FreeImage_GetBPP(layer) != 32 || !paint::isOpaque(layer)) return nullptr;
     const Bitmap rgb = adoptBitmap(FreeImage_ConvertTo24Bits(layer));
     return rgb ? toGrey(rgb.get()) : nullptr;
 }
 
-Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width, int height) {
+Bitmap drawOnGrey(Bitmap img, const Settings& s, int width, int height, const PlacedBitmap* mark) {
     if (!img) return img;
-    // Laid out on another size, a layer could not be blended with the image.
-    const bool laidOut = static_cast<unsigned>(width) == FreeImage_GetWidth(img.get()) &&
-                         static_cast<unsigned>(height) == FreeImage_GetHeight(img.get());
-    std::shared_ptr<const std::vector<draw::PlacedBitmap>> frame;
+    std::shared_ptr<const std::vector<PlacedBitmap>> frame;
     if (s.doFrame == 1) {
-        if (!laidOut) return nullptr;
+        // Laid out on another size, the frame could not be blended with the image.
+        if (static_cast<unsigned>(width) != FreeImage_GetWidth(img.get()) ||
+            static_cast<unsigned>(height) != FreeImage_GetHeight(img.get()))
+            return nullptr;
         frame = frameLayers(s, width, height);
-    }
-    draw::PlacedBitmap mark;
-    if (s.doWatermark != 0) {
-        WatermarkLayer made = makeWatermarkLayer(s, run, width);
-        if (made.layer) {
-            if (!laidOut) return nullptr;
-            mark = watermarkPiece(std::move(made.layer), s, made.placement, width, height);
-        }
     }
     // The grey of the frame's opaque strips, made once for the layers this thread keeps
     // (frameLayers) and used again while it hands out the same ones.
-    thread_local std::weak_ptr<const std::vector<draw::PlacedBitmap>> greysOf;
+    thread_local std::weak_ptr<const std::vector<PlacedBitmap>> greysOf;
     thread_local std::vector<Bitmap> frameGreys;
-    std::vector<const draw::PlacedBitmap*> layers;
+    std::vector<const PlacedBitmap*> layers;
     std::vector<FIBITMAP*> greys;
     if (frame) {
         std::int64_t pixels = 0;
-        for (const draw::PlacedBitmap& piece : *frame)
-            pixels += std::int64_t{rectOf(piece).width()} * rectOf(piece).height();
+        for (const PlacedBitmap& piece : *frame)
+            pixels += std::int64_t{rectOf(piece).width} * rectOf(piece).height;
         const bool kept = pixels <= kMaxKeptFramePixels;
         if (kept && greysOf.lock() != frame) {
             frameGreys.clear();
-            for (const draw::PlacedBitmap& piece : *frame)
+            for (const PlacedBitmap& piece : *frame)
                 frameGreys.push_back(opaqueGrey(piece.layer.get()));
             greysOf = frame;
         }
@@ -176,7 +164,7 @@ Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width,
             if (kept) greys.push_back(frameGreys[i].get());
         }
     }
-    if (mark.layer) layers.push_back(&mark);
+    if (mark != nullptr && mark->layer) layers.push_back(mark);
     return blendIntoGrey(std::move(img), layers, greys);
 }
 

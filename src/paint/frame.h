@@ -2,16 +2,13 @@
 // colour, meeting in mitred corners and drawn with one opacity over the image, which keeps its
 // size. Any "Do Frame" other than 0 brings the image to 24 bits; only 1 draws. The bands are
 // drawn and blended only where they lie, a strip along each edge, which gives the same pixels as
-// a drawing of the whole image since everything between the bands is transparent. A canvas that
+// a drawing of the whole image since everything between the bands is transparent. A layer that
 // cannot be made leaves the image unframed; a failed blend yields a null bitmap.
 #pragma once
 
-#include "draw/drawing.h"
 #include "engine/bitmap.h"
+#include "paint/layer.h"
 #include "settings/settings.h"
-
-#include <QImage>
-#include <QRect>
 
 #include <cstdint>
 #include <memory>
@@ -31,21 +28,21 @@ FrameBands frameBands(const Settings& s, int width, int height);
 
 // The rectangles of the image that the frame's drawing can cover: the strips along the four
 // edges (empty ones left out), or the whole image when opposite bands overlap.
-std::vector<QRect> frameWindows(const FrameBands& bands, int width, int height);
+std::vector<paint::Rect> frameWindows(const FrameBands& bands, int width, int height);
 
 // The frame drawing over one window of a width by height image, with the frame's opacity
-// applied: a straight-alpha canvas of the window's size, transparent where no band lies. Null
+// applied: a straight-alpha layer of the window's size, transparent where no band lies. Null
 // when it cannot be made.
-QImage frameLayer(const Settings& s, int width, int height, const QRect& window);
+Bitmap frameLayer(const Settings& s, int width, int height, const paint::Rect& window);
 
 // The most pixels of frame layers a thread keeps for its next file (16 MiB).
 inline constexpr std::int64_t kMaxKeptFramePixels = std::int64_t{1} << 22;
 
 // The frame's layers over the windows above, as the step blends them in this order; null when a
-// canvas cannot be made. They depend only on the frame's settings and the image's size, which
+// layer cannot be made. They depend only on the frame's settings and the image's size, which
 // the files of a batch mostly share, so each thread keeps the last ones it made (unless they are
 // very large) and hands them out again while those stay the same.
-std::shared_ptr<const std::vector<draw::PlacedBitmap>> frameLayers(const Settings& s, int width, int height);
+std::shared_ptr<const std::vector<paint::PlacedBitmap>> frameLayers(const Settings& s, int width, int height);
 
 // width and height are the image's size.
 Bitmap frame(Bitmap img, const Settings& s, int width, int height);
