@@ -9,6 +9,7 @@
 // compresses to mostly literal packets.
 #include "engine/naming.h"
 #include "engine/targa.h"
+#include "paint/frame.h"
 #include "settings/options.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
@@ -103,6 +104,39 @@ void BM_ParseNumber(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * std::size(kTexts)));
 }
 BENCHMARK(BM_ParseNumber);
+
+quorlin::Settings frameSettings() {
+    quorlin::Settings s;
+    quorlin::resetToDefaults(s, true);
+    s.doFrame = 1;
+    s.solidLeft = s.solidRight = s.solidTop = 20;
+    s.solidBottom = 35;
+    s.solidTopColor = "FFFFFF";
+    return s;
+}
+
+// The frame's layers of a 1920x1080 image painted afresh: what a thread does once per run (and
+// per image size), the mitred corners' antialiased polygons included.
+void BM_PaintFrameLayers1080p(benchmark::State& state) {
+    const quorlin::Settings s = frameSettings();
+    const std::vector<quorlin::paint::Rect> windows =
+        quorlin::frameWindows(quorlin::frameBands(s, 1920, 1080), 1920, 1080);
+    for (auto _ : state)
+        for (const quorlin::paint::Rect& window : windows)
+            benchmark::DoNotOptimize(quorlin::frameLayer(s, 1920, 1080, window));
+}
+BENCHMARK(BM_PaintFrameLayers1080p);
+
+// The frame step on a 24-bit 640x480 image with the thread's kept layers: the per-file cost.
+void BM_FrameStep640x480(benchmark::State& state) {
+    const quorlin::Settings s = frameSettings();
+    const std::unique_ptr<FIBITMAP, Unload> image(FreeImage_Allocate(640, 480, 24));
+    for (auto _ : state) {
+        quorlin::Bitmap copy = quorlin::adoptBitmap(FreeImage_Clone(image.get()));
+        benchmark::DoNotOptimize(quorlin::frame(std::move(copy), s, 640, 480));
+    }
+}
+BENCHMARK(BM_FrameStep640x480);
 
 // The file stays in the page cache, so both sides pay the copy out of it but no disk.
 void BM_LoadInputImage(benchmark::State& state, const std::string& path) {
