@@ -11,6 +11,7 @@
 #include "settings/formats.h"
 
 #include <set>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -42,9 +43,15 @@ struct InputTree {
 };
 
 // True when some line, after what the reader may skip at its start (blanks, a carriage return,
-// byte-order mark bytes), starts with "/", or when ".." appears anywhere.
-bool mayLeaveTheTree(std::string_view text) {
-    if (text.find("..") != std::string_view::npos) return true;
+// byte-order mark bytes), starts with "/", or when ".." appears anywhere. NUL bytes are looked
+// through, so that a UTF-16 list in either byte order ("\0/" or "/\0") is judged by its
+// characters: such a list naming "/" once walked the whole machine, and a file another process
+// removed meanwhile failed the checks below.
+bool mayLeaveTheTree(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes)
+        if (c != '\0') text.push_back(c);
+    if (text.find("..") != std::string::npos) return true;
     bool lineStart = true;
     for (const char c : text) {
         if (c == '\n') {
