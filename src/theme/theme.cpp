@@ -40,8 +40,8 @@ struct PackBudget {
     la_int64_t bytes;
     std::chrono::milliseconds time;
 };
-constexpr PackBudget kScanBudget{1 << 20, std::chrono::milliseconds(100)};
-constexpr PackBudget kLoadBudget{8 << 20, std::chrono::milliseconds(400)};
+constexpr PackBudget kScanBudget{kThemeScanBytes, std::chrono::milliseconds(100)};
+constexpr PackBudget kLoadBudget{kThemeLoadBytes, std::chrono::milliseconds(400)};
 
 constexpr std::array<std::string_view, 3> kButtonNames = {"Convert", "InFiles", "InFolder"};
 constexpr std::array<std::string_view, 22> kIconNames = {"New",

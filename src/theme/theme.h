@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -39,6 +40,12 @@ struct ThemePack {
 // The folders that may hold theme packs, in the order they are searched: gfx/ below
 // $XDG_DATA_HOME/quorlin, below each $XDG_DATA_DIRS entry + /quorlin, and beside the program.
 std::vector<std::filesystem::path> themeFolders();
+
+// The most bytes taken from one pack's file, whatever its entry headers claim: by the scan, which
+// looks only for theme.cfg, and by the load of the chosen pack's pictures. Each read also stops at
+// a time budget.
+inline constexpr std::int64_t kThemeScanBytes = 1 << 20;
+inline constexpr std::int64_t kThemeLoadBytes = 8 << 20;
 
 // Every pack of those folders; a key found in an earlier folder hides the same key later on.
 std::vector<ThemePack> scanThemes(const std::vector<std::filesystem::path>& folders);

@@ -4,8 +4,6 @@
 
 #include "theme_packs.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -272,7 +270,17 @@ TEST(ThemeLoad, HostilePacksAreRefusedCheaply) {
 // Packs whose entries carry their sizes after the data, placed before theme.cfg, in every
 // position that matters: among others, and chosen. Neither the scan nor loading the chosen pack
 // takes long, however much data stands before what they look for.
-TEST(ThemeLoad, PacksOfAnyShapeAreReadInBoundedTime) {
+// What the process has read so far through read() and its kin, by the kernel's own count.
+std::int64_t bytesReadByProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+TEST(ThemeLoad, PacksOfAnyShapeAreReadInBoundedBytes) {
     const QByteArray cfg = "[Theme]\r\nName=Slow\r\n[Icons]\r\nCopy=copy\r\n";
     // Noise, and false data descriptors (their signature with sizes that do not match).
     QByteArray noise(8 << 20, '\0');
@@ -297,13 +305,17 @@ TEST(ThemeLoad, PacksOfAnyShapeAreReadInBoundedTime) {
         ASSERT_TRUE(writeZip(gfx.path() / "slow.zip",
                              {{"filler.bin", noise}, {"theme.cfg", cfg}, {"copy_16.png", png(16, kRed)}},
                              c.store, true));
-        QElapsedTimer timer;
-        timer.start();
+        const std::int64_t before = bytesReadByProcess();
+        ASSERT_GE(before, 0);
         const std::vector<ThemePack> packs = scanThemes({gfx.path()});
         ThemeImages images;
         std::string theme = c.chosen ? "slow" : "a-plain";
         images.load(theme, packs, kAllImageSets, 16);
-        EXPECT_LT(timer.elapsed(), 1000) << c.what;
+        // Each pack is scanned once and the chosen one read again for its pictures, each read
+        // within its budget of bytes whatever the headers claim (the pack is larger than both).
+        // theme.cfg is read twice. The rest is slack for the plain pack and the folder listing.
+        const std::int64_t read = bytesReadByProcess() - before;
+        EXPECT_LE(read, 2 * kThemeScanBytes + 2 * kThemeLoadBytes + (256 << 10)) << c.what;
         ASSERT_EQ(packs.size(), 2u) << c.what;
         EXPECT_EQ(packs[0].displayName, "Plain") << c.what;
         // theme.cfg lies beyond what the scan reads of a pack: the pack is listed without a name,
