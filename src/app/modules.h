@@ -1,8 +1,8 @@
 // The parts of the program that the executable loads only when it needs them. The conversion
 // run and the window face live in modules of their own so that help, version and option errors
 // start neither the image library nor the toolkit, and console runs never load Qt Widgets. The
-// run comes in two builds: the plain run, which loads FreeImage and not the toolkit, and the run
-// with the drawing layer for a frame or a watermark.
+// run comes in two builds: the plain run, which loads FreeImage and not the toolkit (it paints
+// frames itself), and the run with the drawing layer for a watermark.
 #pragma once
 
 #include "cli/console.h"
