@@ -1,5 +1,27 @@
-# Sourced by the window's end-to-end scripts: a private X display and window lookups.
-# The script sets work (its folder), pids (an array of processes its cleanup ends) and fail.
+# Sourced by the window's end-to-end scripts: the tools check, a scratch folder, a private X
+# display and window lookups. The script defines fail (which logs to show when it fails).
+
+# Ends the script with 77 (skipped) when one of the tools is not installed.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+}
+
+# Makes the script's scratch folder (work) and the list of processes it starts (pids); on exit
+# the processes are ended and the folder removed, unless KEEP_WORK is set (to keep it for a look).
+start_work() {
+    work=$(mktemp -d)
+    pids=()
+    trap cleanup EXIT
+}
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    chmod -R u+w "$work" 2>/dev/null || true
+    [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
+}
 
 # Starts Xvfb on a free display (it writes the number it took) with openbox, and exports DISPLAY.
 start_display() {

@@ -9,18 +9,9 @@
 #   lang_e2e.sh BINARY
 set -euo pipefail
 binary=$(realpath "$1")
-for tool in Xvfb openbox xdotool; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
-}
-trap cleanup EXIT
+source "${BASH_SOURCE%/*}/display.sh"
+require_tools Xvfb openbox xdotool
+start_work
 fail() {
     echo "FAIL: $*" >&2
     [[ -f $work/window.log ]] && sed 's/^/window: /' "$work/window.log" >&2
@@ -31,7 +22,6 @@ export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime XDG_DATA_HOME=
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM LC_ALL LC_MESSAGES LANGUAGE
 
-source "${BASH_SOURCE%/*}/display.sh"
 start_display
 
 # Starts the window under the locale, checks the first menu's and the Preferences window's

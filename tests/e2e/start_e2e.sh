@@ -13,19 +13,9 @@
 #   start_e2e.sh BINARY
 set -euo pipefail
 binary=$(realpath "$1")
-for tool in Xvfb openbox xdotool python3; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    chmod -R u+w "$work" 2>/dev/null || true
-    [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
-}
-trap cleanup EXIT
+source "${BASH_SOURCE%/*}/display.sh"
+require_tools Xvfb openbox xdotool python3
+start_work
 fail() {
     echo "FAIL: $*" >&2
     for log in "$work"/*.log; do [[ -f $log ]] && sed "s|^|$(basename "$log"): |" "$log" >&2; done
@@ -38,7 +28,6 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # English windows (their titles are looked for) whatever the tester's locale.
 export LC_ALL=C.UTF-8
 
-source "${BASH_SOURCE%/*}/display.sh"
 start_display
 # Opens the window, checks that a second start ends with 0 at once (it found the first), and
 # quits the window with Ctrl+Q; the window must end with 0.

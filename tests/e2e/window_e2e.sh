@@ -17,18 +17,9 @@ set -euo pipefail
 binary=$(realpath "$1") tgadir=$(realpath "$2") mode=${3:-}
 tools=(Xvfb openbox xdotool)
 [[ $mode == prefs ]] && tools+=(python3)
-for tool in "${tools[@]}"; do
-    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work" # KEEP_WORK=1 keeps the folder for a look
-}
-trap cleanup EXIT
+source "${BASH_SOURCE%/*}/display.sh"
+require_tools "${tools[@]}"
+start_work
 fail() {
     echo "FAIL: $*" >&2
     [[ -f $work/first.log ]] && sed 's/^/window: /' "$work/first.log" >&2
@@ -42,7 +33,6 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # English windows (their titles are looked for) whatever the tester's locale.
 export LC_ALL=C.UTF-8
 
-source "${BASH_SOURCE%/*}/display.sh"
 start_display
 
 # Inputs: Targa files in a folder of their own, so their outputs land beside them.
