@@ -1,9 +1,12 @@
 #include "app/modules.h"
 
 #include "cli/options.h"
+#include "persist/text_layer_cache.h"
 
 #include <dlfcn.h>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 namespace quorlin {
@@ -33,7 +36,14 @@ void* loadEntry(const char* file, const char* entry, const char* what, Console& 
 } // namespace
 
 int runConversionModule(const ConsoleRunHandles& handles) {
-    const char* name = drawsWatermark(*handles.settings) ? kDrawingRunModule : kPlainRunModule;
+    // A text watermark an earlier run drew with the same settings, fonts and libraries comes
+    // from the cache, and the run then needs no toolkit.
+    if (handles.settings->doWatermark == 1)
+        if (std::optional<TextLayerPixels> layer =
+                loadTextLayer(textLayerCacheFolder(), textLayerKey(*handles.settings)))
+            handles.run->textLayer = std::make_shared<const TextLayerPixels>(std::move(*layer));
+    const char* name =
+        drawsWatermark(*handles.settings) && !handles.run->textLayer ? kDrawingRunModule : kPlainRunModule;
     auto entry = reinterpret_cast<RunEntry>(loadEntry(name, kRunEntry, "conversion", *handles.console));
     return entry != nullptr ? entry(&handles) : kExitError;
 }

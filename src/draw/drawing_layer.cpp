@@ -4,7 +4,7 @@
 #include "draw/image_watermark.h"
 #include "draw/watermark.h"
 #include "paint/frame.h"
-#include "paint/grey_drawing.h"
+#include "paint/placement.h"
 
 namespace quorlin::draw {
 namespace {
@@ -16,21 +16,12 @@ std::shared_ptr<const WatermarkFont> makeFont(const Settings& s) {
 // The frame, then the watermark, then the conversion to grey, on an 8-bit image.
 Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width, int height) {
     if (!img) return img;
-    PlacedBitmap mark;
-    if (s.doWatermark != 0) {
-        WatermarkLayer made = makeWatermarkLayer(s, run, width);
-        if (made.layer) {
-            // Laid out on another size, the mark could not be blended with the image.
-            if (static_cast<unsigned>(width) != FreeImage_GetWidth(img.get()) ||
-                static_cast<unsigned>(height) != FreeImage_GetHeight(img.get()))
-                return nullptr;
-            mark = watermarkPiece(std::move(made.layer), s, made.placement, width, height);
-        }
-    }
-    return quorlin::drawOnGrey(std::move(img), s, width, height, &mark);
+    WatermarkLayer made;
+    if (s.doWatermark != 0) made = makeWatermarkLayer(s, run, width);
+    return drawMarkOnGrey(std::move(img), s, std::move(made), width, height);
 }
 
-constexpr DrawingSteps kSteps{frame, watermark, drawOnGrey, makeFont, WatermarkPicture::create};
+constexpr DrawingSteps kSteps{frame, watermark, drawOnGrey, makeFont, WatermarkPicture::create, runTextLayer};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace quorlin {
@@ -14,6 +15,14 @@ struct PatternDeleter {
     void operator()(FcPattern* p) const noexcept { FcPatternDestroy(p); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+struct ObjectSetDeleter {
+    void operator()(FcObjectSet* p) const noexcept { FcObjectSetDestroy(p); }
+};
+using ObjectSet = std::unique_ptr<FcObjectSet, ObjectSetDeleter>;
+struct FontSetDeleter {
+    void operator()(FcFontSet* p) const noexcept { FcFontSetDestroy(p); }
+};
+using FontSet = std::unique_ptr<FcFontSet, FontSetDeleter>;
 
 const FcChar8* fcText(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
 
@@ -31,6 +40,20 @@ bool sameFamily(const FcChar8* a, const FcChar8* b) {
         if (ca != cb) return false;
         if (ca == 0) return true;
     }
+}
+
+// Adds the strings of a fontconfig list and frees it.
+void addAll(std::vector<std::string>& out, FcStrList* list) {
+    if (list == nullptr) return;
+    while (const FcChar8* s = FcStrListNext(list))
+        out.emplace_back(reinterpret_cast<const char*>(s));
+    FcStrListDone(list);
+}
+
+std::string environmentPath(const char* name, const char* belowHome) {
+    if (const char* value = std::getenv(name); value != nullptr && value[0] == '/') return value;
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + belowHome;
 }
 
 // The font's pixel size must fit a canvas; a larger one could draw nothing whole.
@@ -78,6 +101,41 @@ std::optional<std::string> resolveFontFamily(std::string_view name) {
         if (sameFamily(value.u.s, matched)) return std::string(reinterpret_cast<const char*>(matched));
     }
     return std::nullopt;
+}
+
+std::vector<std::string> fontSetupFiles(const WatermarkFont& font) {
+    std::vector<std::string> files;
+    FcConfig* config = FcConfigGetCurrent();
+    addAll(files, FcConfigGetConfigFiles(config));
+    // A file added to a folder of them changes the folder.
+    std::vector<std::string> folders;
+    for (const std::string& file : files)
+        folders.push_back(file.substr(0, file.rfind('/')));
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    files.insert(files.end(), folders.begin(), folders.end());
+    // Where a user's own configuration and fonts go, which need not exist yet.
+    const std::string configHome = environmentPath("XDG_CONFIG_HOME", "/.config");
+    const std::string dataHome = environmentPath("XDG_DATA_HOME", "/.local/share");
+    const char* home = std::getenv("HOME");
+    const std::string homeFolder = home != nullptr ? home : "";
+    for (const std::string& place : {configHome + "/fontconfig", configHome + "/fontconfig/fonts.conf",
+                                     configHome + "/fontconfig/conf.d", dataHome + "/fonts",
+                                     homeFolder + "/.fonts", homeFolder + "/.fonts.conf",
+                                     homeFolder + "/.fonts.conf.d"})
+        files.push_back(place);
+    addAll(files, FcConfigGetConfigDirs(config));
+    addAll(files, FcConfigGetFontDirs(config));
+
+    const Pattern family(FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, fcText(font.family()), nullptr));
+    const ObjectSet objects(FcObjectSetBuild(FC_FILE, nullptr));
+    const FontSet faces(family && objects ? FcFontList(config, family.get(), objects.get()) : nullptr);
+    for (int i = 0; faces && i < faces->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(faces->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            files.emplace_back(reinterpret_cast<const char*>(file));
+    }
+    return files;
 }
 
 WatermarkFont::WatermarkFont(std::string family, int pixelSize, const FontRequest& request)

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorlin {
 
@@ -37,6 +38,13 @@ std::int64_t pixelsFromPoints(std::int64_t points);
 // the faces the configuration binds to the name as its stand-in (such as Liberation Sans for
 // Arial); nothing when the name only falls back to the default face.
 std::optional<std::string> resolveFontFamily(std::string_view name);
+
+class WatermarkFont;
+
+// The files and folders the pixels of a text drawn in the font could depend on: fontconfig's
+// configuration files, their folders and the user's configuration places (present or not), the
+// font folders and the files of the font's family.
+std::vector<std::string> fontSetupFiles(const WatermarkFont& font);
 
 class WatermarkFont {
 public:

@@ -21,6 +21,10 @@ namespace quorlin {
 // is not expanded.
 std::string expandWatermarkText(std::string_view text, const NamingContext& ctx);
 
+// Whether a stored text comes out the same for every file and at any time: it holds no
+// placeholder that expandWatermarkText would expand.
+bool isSameForEveryFile(std::string_view text);
+
 // The pieces of a text between "%eol%" separators (any letter case), empty pieces included.
 std::vector<std::string> watermarkLines(std::string_view text);
 

@@ -1,146 +1,19 @@
 #include "draw/watermark.h"
 
-#include "draw/drawing.h"
+#include "draw/font.h"
 #include "draw/image_watermark.h"
 #include "draw/text_watermark.h"
-#include "engine/depth.h"
 #include "engine/naming.h"
 
-#include <algorithm>
-#include <array>
+#include <string>
+#include <vector>
 
 namespace quorlin {
-namespace {
-
-// How an anchor places one coordinate: at the offset from the near edge, centred (offset
-// ignored), or at the offset from the far edge.
-enum class Along { Near, Centre, Far };
-
-struct Anchor {
-    Along x;
-    Along y;
-};
-
-// TOPLEFT, TOPCENTER, TOPRIGHT, MIDDLELEFT, MIDDLECENTER, MIDDLERIGHT, BOTTOMLEFT, BOTTOMCENTER,
-// BOTTOMRIGHT.
-constexpr std::array<Anchor, 9> kAnchors = {{
-    {Along::Near, Along::Near},
-    {Along::Centre, Along::Near},
-    {Along::Far, Along::Near},
-    {Along::Near, Along::Centre},
-    {Along::Centre, Along::Centre},
-    {Along::Far, Along::Centre},
-    {Along::Near, Along::Far},
-    {Along::Centre, Along::Far},
-    {Along::Far, Along::Far},
-}};
-
-std::int64_t along(Along a, std::int64_t room, std::int64_t size, std::int64_t offset) {
-    switch (a) {
-    case Along::Near: return offset;
-    case Along::Centre: return (room - size) / 2; // C++ division rounds toward zero
-    case Along::Far: return room - size - offset;
-    }
-    return 0;
-}
-
-} // namespace
-
-Placement textPlacement(const Settings& s) {
-    return {s.wmTextRotation, s.wmTextBoundary, s.wmTextPosition, s.wmTextXOffset, s.wmTextYOffset};
-}
-
-Placement imagePlacement(const Settings& s) {
-    return {s.wmImageRotation, s.wmImageBoundary, s.wmImagePosition, s.wmImageXOffset, s.wmImageYOffset};
-}
-
-std::int64_t scaledMarkWidth(std::int64_t imageWidth, std::int64_t percent) {
-    return std::max<std::int64_t>((imageWidth * percent + 50) / 100, 1);
-}
-
-Position anchorPosition(int position, std::int64_t roomWidth, std::int64_t roomHeight,
-                        std::int64_t layerWidth, std::int64_t layerHeight, std::int64_t xOffset,
-                        std::int64_t yOffset) {
-    if (position < 0 || position >= static_cast<int>(kAnchors.size())) return {};
-    const Anchor& a = kAnchors[static_cast<std::size_t>(position)];
-    return {along(a.x, roomWidth, layerWidth, xOffset), along(a.y, roomHeight, layerHeight, yOffset)};
-}
-
-PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int width, int height) {
-    if (!layer) return {};
-    // The canvas grows to hold the turned layer; its new corners are transparent.
-    if (p.rotation > 0 && p.rotation < 360)
-        layer = adoptBitmap(FreeImage_Rotate(layer.get(), p.rotation, nullptr));
-    if (!layer) return {};
-
-    std::int64_t roomWidth = width, roomHeight = height;
-    Position frameOffset;
-    if (s.doFrame != 0 && p.boundary == 1) {
-        roomWidth = std::int64_t{width} - s.solidLeft - s.solidRight;
-        roomHeight = std::int64_t{height} - s.solidTop - s.solidBottom;
-        frameOffset = {s.solidLeft, s.solidTop};
-    }
-
-    // The cut keeps the top-left part that fits the room after both offsets, whatever the anchor.
-    const std::int64_t layerWidth = FreeImage_GetWidth(layer.get());
-    const std::int64_t layerHeight = FreeImage_GetHeight(layer.get());
-    const bool tooWide = roomWidth < layerWidth + p.xOffset;
-    const bool tooHigh = roomHeight < layerHeight + p.yOffset;
-    if (tooWide || tooHigh) {
-        const std::int64_t right = tooWide ? roomWidth - p.xOffset : layerWidth;
-        const std::int64_t bottom = tooHigh ? roomHeight - p.yOffset : layerHeight;
-        if (right <= 0 || bottom <= 0) return {};
-        layer =
-            adoptBitmap(FreeImage_Copy(layer.get(), 0, 0, static_cast<int>(right), static_cast<int>(bottom)));
-        if (!layer) return {};
-    }
-
-    const Position at = anchorPosition(p.position, roomWidth, roomHeight, FreeImage_GetWidth(layer.get()),
-                                       FreeImage_GetHeight(layer.get()), p.xOffset, p.yOffset);
-    return {std::move(layer), {at.x + frameOffset.x, at.y + frameOffset.y}};
-}
-
-draw::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placement& p, int width,
-                                  int height) {
-    PlacedLayer placed = placeLayer(std::move(layer), s, p, width, height);
-    if (!placed.layer) return draw::PlacedBitmap{};
-    // A layer at a negative position or reaching outside the image is not pasted, so the
-    // full-size layer would stay transparent and the image unchanged.
-    const int layerWidth = static_cast<int>(FreeImage_GetWidth(placed.layer.get()));
-    const int layerHeight = static_cast<int>(FreeImage_GetHeight(placed.layer.get()));
-    if (placed.at.x < 0 || placed.at.y < 0 || placed.at.x + layerWidth > width ||
-        placed.at.y + layerHeight > height)
-        return draw::PlacedBitmap{};
-    // The layer reaches the blend through a paste at alpha 255 into a transparent bitmap, which
-    // FreeImage carries out as a blend with weight 255/256 over the zeros there: every value v,
-    // alpha included, becomes v * 255 / 256 rounded down (255 becomes 254). Only the part of that
-    // bitmap under the layer matters, and it is the layer so faded, worked out in place.
-    if (FreeImage_GetBPP(placed.layer.get()) != 32) return draw::PlacedBitmap{};
-    for (int row = 0; row < layerHeight; ++row) {
-        BYTE* p = FreeImage_GetScanLine(placed.layer.get(), row);
-        for (BYTE* end = p + std::size_t{4} * static_cast<unsigned>(layerWidth); p != end; ++p)
-            *p = static_cast<BYTE>((*p * 255) >> 8);
-    }
-    return draw::PlacedBitmap{std::move(placed.layer), static_cast<int>(placed.at.x),
-                              static_cast<int>(placed.at.y)};
-}
-
-Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width,
-                      int height) {
-    if (!img) return img;
-    // Laid out on another size, the layer could not be blended with the image.
-    if (static_cast<unsigned>(width) != FreeImage_GetWidth(img.get()) ||
-        static_cast<unsigned>(height) != FreeImage_GetHeight(img.get()))
-        return nullptr;
-    const draw::PlacedBitmap piece = watermarkPiece(std::move(layer), s, p, width, height);
-    if (!piece.layer) return img;
-    if (!draw::compositeAt(img.get(), piece.layer.get(), piece.x, piece.y)) return nullptr;
-    return img;
-}
 
 WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int imageWidth) {
     WatermarkLayer made;
     if (s.doWatermark == 1) {
+        if (run.textLayer) return storedTextMark(s, run);
         const std::string text = expandWatermarkText(s.wmText, NamingContext{run, localTimeNow()});
         made.layer = makeTextLayer(s, run.watermarkFont.get(), text, imageWidth);
         made.placement = textPlacement(s);
@@ -151,13 +24,24 @@ WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int im
     return made;
 }
 
+std::shared_ptr<const TextLayerPixels> runTextLayer(const Settings& s, const RunState& run) {
+    // Text Size Scale draws each width of image in its own size.
+    if (s.doWatermark != 1 || !run.watermarkFont || s.wmTextSize == 1 || !isSameForEveryFile(s.wmText))
+        return nullptr;
+    const Bitmap layer = makeTextLayer(s, run.watermarkFont.get(), s.wmText);
+    std::shared_ptr<const TextLayerPixels> pixels = layerPixels(layer.get());
+    if (pixels && run.consoleRun) {
+        std::vector<std::string> watched = fontSetupFiles(*run.watermarkFont);
+        const std::vector<std::string> objects = loadedObjectFiles();
+        watched.insert(watched.end(), objects.begin(), objects.end());
+        storeTextLayer(textLayerCacheFolder(), textLayerKey(s), *pixels, watched);
+    }
+    return pixels;
+}
+
 Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, int height) {
     if (s.doWatermark == 0) return img;
-    img = toTwentyFourBits(std::move(img));
-    if (!img) return img;
-    WatermarkLayer made = makeWatermarkLayer(s, run, width);
-    if (!made.layer) return img;
-    return placeWatermark(std::move(img), std::move(made.layer), s, made.placement, width, height);
+    return stampWatermark(std::move(img), s, makeWatermarkLayer(s, run, width), width, height);
 }
 
 } // namespace quorlin

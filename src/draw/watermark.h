@@ -1,74 +1,31 @@
 // The watermark step: "Do Watermark" chooses a text (1) or a picture (2); either kind makes a
-// 32-bit layer (text_watermark.h, image_watermark.h) that the shared placement turns, cuts to the
-// room it may use, puts at one of nine anchors and blends over the image. Any "Do Watermark"
-// other than 0 brings the image to 24 bits. Only the rectangle under the layer is blended, which
-// gives the same pixels as blending a full-size transparent bitmap holding the layer. A layer
-// that cannot be made, a cut that leaves nothing and a position that does not fit leave the
-// image without watermark; a failed blend yields a null bitmap.
+// 32-bit layer (text_watermark.h, image_watermark.h) that the shared placement
+// (paint/placement.h) puts on the image. A layer that cannot be made leaves the image without
+// watermark.
 #pragma once
 
 #include "draw/drawing.h"
 #include "engine/bitmap.h"
+#include "paint/placement.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
-#include <cstdint>
+#include <memory>
 
 namespace quorlin {
 
-// Where a kind of watermark goes: its settings of rotation, boundary, anchor and offsets.
-struct Placement {
-    std::int32_t rotation = 0; // degrees counter-clockwise; only 1..359 turns
-    std::int32_t boundary = 0; // 0 the whole image, 1 inside the frame
-    std::int32_t position = 0; // anchor 0..8, TOPLEFT to BOTTOMRIGHT
-    std::int32_t xOffset = 0;
-    std::int32_t yOffset = 0;
-};
-Placement textPlacement(const Settings& s);
-Placement imagePlacement(const Settings& s);
-
-// The width a mark that scales with the image ("Text Size" or "Image Size" Scale) is made to:
-// percent of the image's width, rounded to the nearest pixel (a half up), at least 1. The frame
-// lies on the image's edges, so this is the width with the frame as well.
-std::int64_t scaledMarkWidth(std::int64_t imageWidth, std::int64_t percent);
-
-struct Position {
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-
-    bool operator==(const Position&) const = default;
-};
-
-// The top-left corner of a layer of the given size in a room, by anchor; a centred coordinate
-// ignores its offset, and an unknown anchor gives (0, 0).
-Position anchorPosition(int position, std::int64_t roomWidth, std::int64_t roomHeight,
-                        std::int64_t layerWidth, std::int64_t layerHeight, std::int64_t xOffset,
-                        std::int64_t yOffset);
-
-// The layer turned, cut to the room and where its top-left corner goes in the image.
-struct PlacedLayer {
-    Bitmap layer; // null when nothing is left to draw
-    Position at;
-};
-PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int width, int height);
-
-// The layer placeWatermark blends into an image of the given size and where it goes; a null
-// layer when nothing is drawn.
-draw::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placement& p, int width, int height);
-
-// Places a 32-bit layer on the 24-bit image of the given size and blends it in.
-Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width, int height);
-
 // The layer of the kind "Do Watermark" chooses for an image imageWidth pixels wide, before it is
-// placed, and its placement; a null layer when there is none. The text kind draws with
-// run.watermarkFont and expands its placeholders with the values of the file being converted;
-// the picture kind stamps run.watermarkPicture. Either is scaled to the image's width when its
-// size setting says Scale.
-struct WatermarkLayer {
-    Bitmap layer;
-    Placement placement;
-};
+// placed, and its placement; a null layer when there is none. The text kind takes the layer the
+// run holds (run.textLayer), else draws with run.watermarkFont and expands its placeholders
+// with the values of the file being converted; the picture kind stamps run.watermarkPicture.
+// Either is scaled to the image's width when its size setting says Scale.
 WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int imageWidth);
+
+// The text layer a run draws once (DrawingSteps::textLayer): for a text without placeholders in
+// a fixed size, drawn with run.watermarkFont; null otherwise. A console run also stores it in
+// the cache, with the stamps of the font configuration, the font folders and the loaded
+// libraries, for later runs to take instead of starting the toolkit.
+std::shared_ptr<const TextLayerPixels> runTextLayer(const Settings& s, const RunState& run);
 
 // The step.
 Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, int height);

@@ -251,7 +251,8 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
     return {};
 }
 
-bool writeFileAtomically(const std::filesystem::path& given, std::string_view bytes, AtLink atLink) {
+bool writeFileAtomically(const std::filesystem::path& given, std::string_view bytes, AtLink atLink,
+                         Flush flush) {
     const std::filesystem::path path = atLink == AtLink::WriteTarget ? linkTarget(given) : given;
     if (path.empty()) return false;
     std::string tmp = path.string() + ".XXXXXX";
@@ -271,7 +272,7 @@ bool writeFileAtomically(const std::filesystem::path& given, std::string_view by
     struct stat old {};
     const bool replacing = ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     ok = ok && ::fchmod(fd, replacing ? old.st_mode & 0777 : 0666 & ~mask) == 0;
-    ok = ok && ::fsync(fd) == 0;
+    ok = ok && (flush == Flush::NoWait || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());

@@ -95,11 +95,15 @@ enum class AtLink {
     ReplaceLink, // the link itself is replaced by the file; its target is left alone
 };
 
+// Whether a save waits until its bytes are on the disk before the rename. A file the program can
+// make again (a cache entry) need not: after a crash it is whole, missing or caught as broken.
+enum class Flush { ToDisk, NoWait };
+
 // Writes bytes to path through a temporary file ("NAME.XXXXXX") in the same folder renamed over
 // it, so the file is either the old one or the whole new one. A file replaced keeps its mode
 // (permission bits); a new one gets 0666 less the umask. Returns false when anything failed.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         AtLink atLink = AtLink::WriteTarget);
+                         AtLink atLink = AtLink::WriteTarget, Flush flush = Flush::ToDisk);
 
 // The name a chain of symbolic links at path leads to (path itself when it is no link); empty
 // for a loop, a chain longer than the system follows or a link that cannot be read.

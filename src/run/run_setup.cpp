@@ -59,7 +59,8 @@ RunProblem checkGamma(const Settings& s, const RunState&) {
 }
 
 RunProblem checkWatermarkFont(const Settings& s, const RunState& run) {
-    return s.doWatermark == 1 && !run.watermarkFont ? RunProblem::InvalidWatermarkFont : RunProblem::None;
+    return s.doWatermark == 1 && !run.watermarkFont && !run.textLayer ? RunProblem::InvalidWatermarkFont
+                                                                       : RunProblem::None;
 }
 
 RunProblem checkWatermarkImageNamed(const Settings& s, const RunState&) {
@@ -122,6 +123,7 @@ const FieldInfo* problemField(RunProblem problem, const RunState& run) {
 PreparedRun::~PreparedRun() {
     if (run_ == nullptr) return;
     run_->watermarkFont.reset();
+    run_->textLayer.reset();
     run_->watermarkPicture.reset();
 }
 
@@ -129,7 +131,10 @@ PreparedRun prepareRun(const Settings& s, RunState& run, const DrawingSteps* dra
     PreparedRun prepared(run);
     deriveOutputFormat(s, run);
     run.drawing = drawing;
-    if (drawing != nullptr && s.doWatermark == 1) run.watermarkFont = drawing->font(s);
+    if (drawing != nullptr && s.doWatermark == 1 && !run.textLayer) {
+        run.watermarkFont = drawing->font(s);
+        if (run.watermarkFont) run.textLayer = drawing->textLayer(s, run);
+    }
     // Read once for the whole run.
     if (drawing != nullptr && s.doWatermark == 2 && hasSize(s.wmImage))
         run.watermarkPicture = drawing->picture(s);

@@ -48,7 +48,8 @@ RunProblem checkHeight(const Settings& s, const RunState& run);
 RunProblem checkBrightness(const Settings& s, const RunState& run);
 RunProblem checkContrast(const Settings& s, const RunState& run);
 RunProblem checkGamma(const Settings& s, const RunState& run);
-// Reads the font the run was prepared with (prepareRun).
+// Reads the font the run was prepared with (prepareRun); a text layer the run already holds
+// needs no font.
 RunProblem checkWatermarkFont(const Settings& s, const RunState& run);
 RunProblem checkWatermarkImageNamed(const Settings& s, const RunState& run);
 RunProblem checkWatermarkImage(const Settings& s, const RunState& run);
@@ -64,7 +65,7 @@ RunProblem firstProblem(std::span<const RunCheck> checks, const Settings& s, con
 // problems that are about no single setting.
 const FieldInfo* problemField(RunProblem problem, const RunState& run);
 
-// The run's font and picture, dropped from its run state when this goes.
+// The run's font, text layer and picture, dropped from its run state when this goes.
 class PreparedRun {
 public:
     explicit PreparedRun(RunState& run) : run_(&run) {}
@@ -80,8 +81,10 @@ private:
 
 // Prepares run.conversionType for a run: the format identifier, depth and save flags; the drawing
 // layer (null for a run that draws nothing); the watermark font for a text watermark and the
-// picture for a picture watermark whose file has a size. A font or picture that cannot be made
-// stays null: checkWatermarkFont reports the font, a picture that is no picture stamps nothing.
+// picture for a picture watermark whose file has a size. A text that is the same for every file
+// is drawn here once (DrawingSteps::textLayer); a run that holds its layer already makes no
+// font. A font or picture that cannot be made stays null: checkWatermarkFont reports the font,
+// a picture that is no picture stamps nothing.
 [[nodiscard]] PreparedRun prepareRun(const Settings& s, RunState& run, const DrawingSteps* drawing);
 
 // The output names of a batch, looked at before its first file is written: the name each entry

@@ -10,6 +10,7 @@
 namespace quorlin {
 
 struct DrawingSteps;
+struct TextLayerPixels;
 class WatermarkFont;
 class WatermarkPicture;
 
@@ -47,6 +48,10 @@ struct RunState {
     // The text watermark's font, made by the run before the first file and dropped after the
     // last; null when the run draws no text.
     std::shared_ptr<const WatermarkFont> watermarkFont;
+    // The text watermark's layer when its text is the same for every file: drawn once by the run,
+    // or taken from the cache of an earlier console run (persist/text_layer_cache.h), in which
+    // case the run needs neither the font nor the toolkit. Null when each file draws its own.
+    std::shared_ptr<const TextLayerPixels> textLayer;
     // The picture watermark's layer, made the same way; null when the run stamps no picture or
     // the file cannot be read as one.
     std::shared_ptr<const WatermarkPicture> watermarkPicture;

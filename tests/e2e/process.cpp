@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "support/images.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -29,8 +31,15 @@ std::vector<char*> argvOf(const std::vector<std::string>& args, std::string& bin
     return argv;
 }
 
+// The runs of one test program share a cache of their own, never the tester's, removed at its end.
+const TempFolder& cacheHome() {
+    static const TempFolder folder;
+    return folder;
+}
+
 [[noreturn]] void execChild(const std::vector<std::string>& args, const Options& options) {
     if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(127);
+    ::setenv("XDG_CACHE_HOME", cacheHome().path().c_str(), 1);
     // The runs print English whatever the tester's locale, unless a test asks for another.
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_MESSAGES");
@@ -89,6 +98,7 @@ void drain(std::vector<std::pair<int, std::string*>> fds) {
 
 Result runQuorlin(const std::vector<std::string>& args, const Options& options) {
     Result result;
+    cacheHome(); // made here, not in the child
     if (options.terminal) {
         int master = -1;
         // Output post-processing off, so the bytes read are the bytes written.

@@ -18,7 +18,9 @@ struct Result {
 
 struct Options {
     std::string cwd;                 // "" keeps the current folder
-    std::vector<std::string> env;    // extra NAME=VALUE entries, after LANG=C (LC_ALL, LC_MESSAGES unset)
+    // extra NAME=VALUE entries, after LANG=C (LC_ALL, LC_MESSAGES unset) and XDG_CACHE_HOME set to
+    // a folder the test program's runs share
+    std::vector<std::string> env;
     bool terminal = false;           // run on a pseudo-terminal instead of pipes
     std::string input;               // bytes written to the terminal when terminal is set
     std::vector<std::string> prefix; // a command the binary runs under (e.g. unshare ...)

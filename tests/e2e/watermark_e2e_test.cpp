@@ -1,11 +1,13 @@
 // Frames and watermarks in runs of the real binary: they draw without a display, an unknown font
-// stops the run, and only runs that draw start or even load the toolkit.
+// stops the run, only runs that draw text afresh start or even load the toolkit, and a text
+// drawn once comes back from the cache with the same pixels.
 #include "process.h"
 #include "support/images.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +42,19 @@ protected:
         return all;
     }
 
+    // Each run of a case starts from an empty cache, so a text is drawn, not taken from there.
+    Options coldCache(std::vector<std::string> env) {
+        const fs::path cache = dir / ("cache" + std::to_string(++caches_));
+        env.push_back("XDG_CACHE_HOME=" + cache.string());
+        Options options;
+        options.env = env;
+        return options;
+    }
+
     TempFolder dir;
+
+private:
+    int caches_ = 0;
 };
 
 TEST_F(DrawingRunTest, FrameAndTextNeedNoDisplay) {
@@ -91,8 +105,6 @@ TEST_F(DrawingRunTest, UnknownFontStopsTheRun) {
 TEST_F(DrawingRunTest, OnlyWatermarkRunsStartTheApplicationObject) {
     // The dynamic loader names every library it loads; the offscreen platform plugin comes only
     // with Qt's application object, which fonts need and frames, painted on images, do not.
-    Options trace;
-    trace.env = {"LD_DEBUG=libs"};
     const struct {
         std::vector<std::string> extra;
         bool startsApplication;
@@ -105,7 +117,7 @@ TEST_F(DrawingRunTest, OnlyWatermarkRunsStartTheApplicationObject) {
         {{"--wm-image=" + (dir / "in.tga").string()}, true},
     };
     for (const auto& c : cases) {
-        const Result r = runQuorlin(args(c.extra), trace);
+        const Result r = runQuorlin(args(c.extra), coldCache({"LD_DEBUG=libs"}));
         EXPECT_EQ(r.status, 0) << testing::PrintToString(c.extra);
         EXPECT_EQ(r.err.find("libqoffscreen") != std::string::npos, c.startsApplication)
             << testing::PrintToString(c.extra);
@@ -118,8 +130,6 @@ TEST_F(DrawingRunTest, RunsWithoutAWatermarkLoadNoToolkitLibrary) {
     const std::vector<std::string> toolkit = {"libQt6",      "libicu",     "libX11",    "libxcb",
                                               "libEGL",      "libGL",      "libOpenGL", "libfontconfig",
                                               "libfreetype", "libharfbuzz"};
-    Options trace;
-    trace.env = {"LD_DEBUG=files"};
     const struct {
         std::vector<std::string> extra;
         bool frames;
@@ -138,7 +148,7 @@ TEST_F(DrawingRunTest, RunsWithoutAWatermarkLoadNoToolkitLibrary) {
         const std::string name = testing::PrintToString(c.extra);
         fs::remove_all(dir / "out");
         fs::create_directory(dir / "out");
-        const Result r = runQuorlin(args(c.extra), trace);
+        const Result r = runQuorlin(args(c.extra), coldCache({"LD_DEBUG=files"}));
         EXPECT_EQ(r.status, 0) << name;
         const std::vector<fs::path> written = filesBelow(dir / "out");
         ASSERT_EQ(written.size(), 1u) << name;
@@ -158,6 +168,63 @@ TEST_F(DrawingRunTest, RunsWithoutAWatermarkLoadNoToolkitLibrary) {
         // The left band where the frame is drawn; the grey middle everywhere.
         EXPECT_EQ(near(pixelAt(jpg.get(), 5, 60), {255, 0, 0}, 16), c.frames) << name;
         EXPECT_TRUE(near(pixelAt(jpg.get(), 100, 60), kGrey, 8)) << name;
+    }
+}
+
+TEST_F(DrawingRunTest, FixedTextIsDrawnOnceThenTakenFromTheCache) {
+    // Real files of every pixel type (grey, colour-mapped, 16 to 32 bits), with a frame and a
+    // turned, half-transparent box of two lines; the runs share one cache in turn.
+    const fs::path cache = dir / "cache";
+    Options options;
+    options.env = {"LD_DEBUG=files", "XDG_CACHE_HOME=" + cache.string()};
+    const std::vector<std::string> text = {"--wm-text=Hi there%eol%second line", "--wm-text-rotation=30",
+                                           "--wm-back-opacity=128", "--fr-solid-left=8"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), text.begin(), text.end());
+        return extra;
+    };
+    auto breakEntries = [&] {
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(cache)) {
+            if (!e.is_regular_file()) continue;
+            std::string bytes = readFile(e.path());
+            bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+            std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << bytes;
+        }
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> extra;
+        bool breakCacheFirst;
+        bool toolkit;
+        int sameAs; // the step whose outputs these equal byte for byte, -1 for none
+    } steps[] = {
+        {"the first run draws the text", text, false, true, -1},
+        {"the next takes it from the cache", text, false, false, 0},
+        {"a broken entry is drawn again", text, true, true, 0},
+        {"and then taken again", text, false, false, 0},
+        {"another colour is another layer", with({"--wm-font-color=FF0000"}), false, true, -1},
+        {"the place is not part of the layer", with({"--wm-text-position=0"}), false, false, -1},
+        {"a text with a placeholder is drawn for every file", {"--wm-text=%filename%"}, false, true, -1},
+        {"and never stored", {"--wm-text=%filename%"}, false, true, 6},
+    };
+    std::vector<Result> results;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& step = steps[i];
+        if (step.breakCacheFirst) breakEntries();
+        const fs::path out = dir / ("out" + std::to_string(i));
+        fs::create_directory(out);
+        std::vector<std::string> args = {"-q", "-i", QUORLIN_TGA_DIR, "-o", out.string()};
+        args.insert(args.end(), step.extra.begin(), step.extra.end());
+        results.push_back(runQuorlin(args, options));
+        const Result& r = results.back();
+        EXPECT_EQ(r.status, results.front().status) << step.what;
+        EXPECT_EQ(loadedLibraries(r.err).contains("libQt6Gui.so.6"), step.toolkit) << step.what;
+        EXPECT_FALSE(filesBelow(out).empty()) << step.what;
+        if (step.sameAs < 0) continue;
+        const fs::path reference = dir / ("out" + std::to_string(step.sameAs));
+        ASSERT_EQ(filesBelow(out), filesBelow(reference)) << step.what;
+        for (const fs::path& file : filesBelow(out))
+            EXPECT_EQ(readFile(out / file), readFile(reference / file)) << step.what << ": " << file;
     }
 }
 

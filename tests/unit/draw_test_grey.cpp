@@ -217,8 +217,9 @@ Bitmap stepsOnly(Bitmap img, const Settings& s, const RunState& run, int width, 
 
 std::shared_ptr<const WatermarkFont> noFont(const Settings&) { return nullptr; }
 std::shared_ptr<const WatermarkPicture> noPicture(const Settings&) { return nullptr; }
+std::shared_ptr<const TextLayerPixels> noTextLayer(const Settings&, const RunState&) { return nullptr; }
 
-constexpr DrawingSteps kWholeImageSteps{frame, watermark, stepsOnly, noFont, noPicture};
+constexpr DrawingSteps kWholeImageSteps{frame, watermark, stepsOnly, noFont, noPicture, noTextLayer};
 const DrawingSteps& kSteps = draw::drawingSteps();
 
 TEST_F(GreyDrawingTest, PipelineGivesTheWholeImagePathsPixels) {

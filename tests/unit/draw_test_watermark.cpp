@@ -7,6 +7,7 @@
 #include "draw/preview_render.h"
 #include "draw/text_watermark.h"
 #include "draw/watermark.h"
+#include "persist/text_layer_cache.h"
 #include "support/images.h"
 
 #include <QFontMetrics>
@@ -152,6 +153,12 @@ TEST(WatermarkText, PlaceholdersAndLines) {
     for (const auto& c : cases)
         EXPECT_EQ(expandWatermarkText(c.text, ctx), c.expanded) << c.text;
 
+    // Only a text without placeholders may be drawn once for a whole run.
+    for (const auto& c : cases)
+        EXPECT_EQ(isSameForEveryFile(c.text), std::string_view(c.text) == c.expanded) << c.text;
+    EXPECT_TRUE(isSameForEveryFile("one%eol%two"));
+    EXPECT_FALSE(isSameForEveryFile("(c) %YYYY% 100%"));
+
     EXPECT_EQ(watermarkLines("one%EOL%two%eol%%EoL%"), (std::vector<std::string>{"one", "two", "", ""}));
     EXPECT_EQ(watermarkLines("no break %eo l%"), std::vector<std::string>{"no break %eo l%"});
 }
@@ -209,6 +216,48 @@ TEST_F(TextLayerTest, BoxSizes) {
     s.wmTextPadding = -20;
     EXPECT_FALSE(makeTextLayer(s, font.get(), "Hi"));
     EXPECT_FALSE(makeTextLayer(watermarkSettings(1), nullptr, "Hi"));
+}
+
+// A layer stored for later runs is found by its key, so a setting that changes the layer must
+// change the key: every setting of the table is turned to another value, and where the key stays
+// the same, so must the layer. Both drawing paths.
+TEST_F(TextLayerTest, EverySettingThatChangesTheLayerChangesItsCacheKey) {
+    auto layerBytes = [](const Settings& settings) {
+        const std::shared_ptr<const WatermarkFont> f = WatermarkFont::create(fontRequest(settings));
+        const Bitmap layer = makeTextLayer(settings, f.get(), settings.wmText);
+        const auto pixels = layerPixels(layer.get());
+        return pixels ? std::to_string(pixels->width) + "x" + std::to_string(pixels->height) + ":" +
+                            std::string(pixels->pixels.begin(), pixels->pixels.end())
+                      : std::string("none");
+    };
+    for (const int antialiasing : {0, 1}) {
+        Settings base = s;
+        base.wmText = "Hi%eol%there";
+        base.wmTextPadding = 3;
+        base.wmBackOpacity = 100;
+        base.wmTextAntialiasing = static_cast<std::int8_t>(antialiasing);
+        const std::string baseKey = textLayerKey(base);
+        const std::string baseLayer = layerBytes(base);
+        ASSERT_NE(baseLayer, "none");
+        for (const FieldInfo& f : settingsTable()) {
+            Settings changed = base;
+            if (isTextKind(f.kind)) {
+                std::string& text = textField(changed, f);
+                text = f.kind == Kind::Text ? text + "x" : (text == "00FF00" ? "FF0000" : "00FF00");
+            } else {
+                const double now = numericValue(base, f);
+                double other = now + 1;
+                if (f.range) other = now != f.range->max ? f.range->max : f.range->min;
+                if (f.kind == Kind::Real)
+                    setReal(changed, f, static_cast<float>(other));
+                else
+                    setNumeric(changed, f, static_cast<std::int64_t>(other));
+            }
+            if (textLayerKey(changed) == baseKey) {
+                EXPECT_EQ(layerBytes(changed), baseLayer) << f.group << "/" << f.key << " antialiasing " << antialiasing;
+            }
+        }
+    }
 }
 
 TEST_F(TextLayerTest, RasterTextWritesItsColoursAsGiven) {
