@@ -232,7 +232,7 @@ fs::path textLayerCacheFolder() {
         base = fs::path(home) / ".cache";
     else
         return {};
-    return base / "quorlin" / "text-layers";
+    return base / "Velmoran" / "quorlin" / "text-layers";
 }
 
 std::optional<TextLayerPixels> loadTextLayer(const fs::path& folder, std::string_view key) {
@@ -283,7 +283,10 @@ bool storeTextLayer(const fs::path& folder, std::string_view key, const TextLaye
     w.u32(static_cast<std::uint32_t>(layer.height));
     w.raw(std::string_view(reinterpret_cast<const char*>(layer.pixels.data()), layer.pixels.size()));
     w.u64(fnv1a(w.bytes()));
-    if (!writeFileAtomically(entryFile(folder, key), w.bytes(), AtLink::ReplaceLink, Flush::NoWait)) return false;
+    const fs::path entry = entryFile(folder, key);
+    // What a store cut short by a kill left; at worst a store of the same entry running now fails.
+    removeLeftoverTemporaries(entry);
+    if (!writeFileAtomically(entry, w.bytes(), AtLink::ReplaceLink, Flush::NoWait)) return false;
     pruneEntries(folder);
     return true;
 }

@@ -6,7 +6,8 @@
 // font folders and every library the drawing process had loaded. A later run with the same
 // settings and environment takes the layer back only while every stamp still holds, so a font
 // installed or removed, a changed configuration or an updated library means drawing again.
-// The cache lives in $XDG_CACHE_HOME/quorlin/text-layers (~/.cache when unset), holds at most
+// The cache lives in $XDG_CACHE_HOME/Velmoran/quorlin/text-layers (~/.cache when unset), beside
+// the settings' own folder below the configuration home; it holds at most
 // kMaxTextLayerEntries entries and is only ever a shortcut: an entry that is missing, broken,
 // foreign or stale is a miss, and a store that fails changes nothing.
 #pragma once
@@ -56,7 +57,7 @@ inline constexpr std::size_t kMaxTextLayerBytes = std::size_t{16} << 20;
 // same layer while the stamps stored with it hold.
 std::string textLayerKey(const Settings& s);
 
-// $XDG_CACHE_HOME/quorlin/text-layers, or ~/.cache/quorlin/text-layers; empty when neither
+// $XDG_CACHE_HOME/Velmoran/quorlin/text-layers, or the same below ~/.cache; empty when neither
 // names an absolute folder.
 std::filesystem::path textLayerCacheFolder();
 

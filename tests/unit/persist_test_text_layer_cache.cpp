@@ -26,7 +26,7 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "quorlin-layer-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         root = tmpl;
-        folder = root / "cache" / "quorlin" / "text-layers";
+        folder = root / "cache" / "Velmoran" / "quorlin" / "text-layers";
         fs::create_directory(root / "fonts");
         write(root / "fonts.conf", "<fontconfig/>");
         layer = TextLayerPixels{3, 2, {}};
@@ -159,11 +159,11 @@ TEST(TextLayerCache, FolderFollowsXdgCacheHome) {
     const char* home = std::getenv("HOME");
     const std::string restoreHome = home != nullptr ? home : "";
     ::setenv("XDG_CACHE_HOME", "/var/cache-of-user", 1);
-    EXPECT_EQ(textLayerCacheFolder(), fs::path("/var/cache-of-user/quorlin/text-layers"));
+    EXPECT_EQ(textLayerCacheFolder(), fs::path("/var/cache-of-user/Velmoran/quorlin/text-layers"));
     // A relative value is not a base folder; the home's .cache is.
     ::setenv("XDG_CACHE_HOME", "relative", 1);
     ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(textLayerCacheFolder(), fs::path("/home/someone/.cache/quorlin/text-layers"));
+    EXPECT_EQ(textLayerCacheFolder(), fs::path("/home/someone/.cache/Velmoran/quorlin/text-layers"));
     if (saved != nullptr)
         ::setenv("XDG_CACHE_HOME", restore.c_str(), 1);
     else
