@@ -274,11 +274,15 @@ bool storeTextLayer(const fs::path& folder, std::string_view key, const TextLaye
     fs::create_directories(folder.parent_path(), ec);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
 
+    std::vector<std::string> paths(watchedPaths.begin(), watchedPaths.end());
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+
     Writer w;
     w.raw(kMagic);
     w.text(key);
-    w.u32(static_cast<std::uint32_t>(watchedPaths.size()));
-    for (const std::string& path : watchedPaths) writeStamp(w, stampPath(path));
+    w.u32(static_cast<std::uint32_t>(paths.size()));
+    for (const std::string& path : paths) writeStamp(w, stampPath(path));
     w.u32(static_cast<std::uint32_t>(layer.width));
     w.u32(static_cast<std::uint32_t>(layer.height));
     w.raw(std::string_view(reinterpret_cast<const char*>(layer.pixels.data()), layer.pixels.size()));
