@@ -246,14 +246,14 @@ std::span<const std::string_view> buttonImageNames() { return kButtonNames; }
 std::span<const std::string_view> iconNames() { return kIconNames; }
 
 std::string themeValue(std::string_view cfg, std::string_view section, std::string_view key) {
-    const std::string header = "[" + std::string(section) + "]";
+    const std::string header = std::string("[").append(section).append("]");
     const std::size_t at = findNoCase(cfg, header, 0);
     if (at == std::string_view::npos) return {};
     std::size_t end = cfg.find('[', at + header.size());
     if (end == std::string_view::npos) end = cfg.size();
 
     // Keys are found only at the start of a line that follows CR LF.
-    const std::size_t hit = findNoCase(cfg, "\r\n" + std::string(key), at);
+    const std::size_t hit = findNoCase(cfg, std::string("\r\n").append(key), at);
     if (hit == std::string_view::npos || hit >= end) return {};
     const std::size_t lineStart = hit + 2;
     std::size_t lineEnd = cfg.find("\r\n", lineStart);

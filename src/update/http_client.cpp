@@ -207,7 +207,7 @@ std::optional<UrlParts> splitUrl(std::string_view url) {
         parts.port = *port;
     }
     if (rest.starts_with('/')) rest.remove_prefix(1);
-    parts.path = "/" + std::string(rest);
+    parts.path = std::string("/").append(rest);
     return parts;
 }
 

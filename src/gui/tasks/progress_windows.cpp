@@ -90,8 +90,8 @@ private:
             bar_.setValue(bar_.maximum());
         }
         if (snap.skipped > 0)
-            line +=
-                " " + fillMessage(ctx_.texts.lookup("Msg", "Paths too long"), std::to_string(snap.skipped));
+            line.append(" ").append(
+                fillMessage(ctx_.texts.lookup("Msg", "Paths too long"), std::to_string(snap.skipped)));
         setStatus(main_, uiText(line));
         QTimer::singleShot(kLingerMilliseconds, this, [this] { done(QDialog::Accepted); });
     }
@@ -156,9 +156,9 @@ std::string shownNames(std::span<const std::string> names) {
         QString shown = QFile::decodeName(QByteArray::fromStdString(names[i]));
         shown.replace(QLatin1Char('\n'), QStringLiteral("\\n"))
             .replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-        text += "\"" + shown.toStdString() + "\"";
+        text.append("\"").append(shown.toStdString()).append("\"");
     }
-    if (names.size() > kShown) text += "\n... (+" + std::to_string(names.size() - kShown) + ")";
+    if (names.size() > kShown) text.append("\n... (+").append(std::to_string(names.size() - kShown)).append(")");
     return text;
 }
 
