@@ -119,10 +119,10 @@ std::vector<std::string> fontSetupFiles(const WatermarkFont& font) {
     const std::string dataHome = environmentPath("XDG_DATA_HOME", "/.local/share");
     const char* home = std::getenv("HOME");
     const std::string homeFolder = home != nullptr ? home : "";
-    for (const std::string& place : {configHome + "/fontconfig", configHome + "/fontconfig/fonts.conf",
-                                     configHome + "/fontconfig/conf.d", dataHome + "/fonts",
-                                     homeFolder + "/.fonts", homeFolder + "/.fonts.conf",
-                                     homeFolder + "/.fonts.conf.d"})
+    for (const std::string& place :
+         {configHome + "/fontconfig", configHome + "/fontconfig/fonts.conf",
+          configHome + "/fontconfig/conf.d", dataHome + "/fonts", homeFolder + "/.fonts",
+          homeFolder + "/.fonts.conf", homeFolder + "/.fonts.conf.d"})
         files.push_back(place);
     addAll(files, FcConfigGetConfigDirs(config));
     addAll(files, FcConfigGetFontDirs(config));

@@ -52,8 +52,9 @@ std::string expandWatermarkText(std::string_view stored, const NamingContext& ct
 bool isSameForEveryFile(std::string_view stored) {
     if (std::count(stored.begin(), stored.end(), '%') < 2) return true;
     const std::string probe = lowerAscii(stored);
-    return std::none_of(placeholders().begin(), placeholders().end(),
-                        [&](std::string_view placeholder) { return probe.find(placeholder) != std::string::npos; });
+    return std::none_of(placeholders().begin(), placeholders().end(), [&](std::string_view placeholder) {
+        return probe.find(placeholder) != std::string::npos;
+    });
 }
 
 std::vector<std::string> watermarkLines(std::string_view text) {

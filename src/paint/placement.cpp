@@ -99,7 +99,7 @@ PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int 
 }
 
 paint::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placement& p, int width,
-                                  int height) {
+                                   int height) {
     PlacedLayer placed = placeLayer(std::move(layer), s, p, width, height);
     if (!placed.layer) return paint::PlacedBitmap{};
     // A layer at a negative position or reaching outside the image is not pasted, so the
@@ -120,7 +120,7 @@ paint::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placem
             *p = static_cast<BYTE>((*p * 255) >> 8);
     }
     return paint::PlacedBitmap{std::move(placed.layer), static_cast<int>(placed.at.x),
-                              static_cast<int>(placed.at.y)};
+                               static_cast<int>(placed.at.y)};
 }
 
 Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width,
@@ -141,7 +141,8 @@ Bitmap layerBitmap(const TextLayerPixels& stored) {
     if (!layer) return layer;
     const std::size_t row = std::size_t{4} * static_cast<unsigned>(stored.width);
     for (int y = 0; y < stored.height; ++y)
-        std::memcpy(FreeImage_GetScanLine(layer.get(), y), stored.pixels.data() + row * static_cast<unsigned>(y), row);
+        std::memcpy(FreeImage_GetScanLine(layer.get(), y),
+                    stored.pixels.data() + row * static_cast<unsigned>(y), row);
     return layer;
 }
 
@@ -153,7 +154,8 @@ std::shared_ptr<const TextLayerPixels> layerPixels(FIBITMAP* layer) {
     const std::size_t row = std::size_t{4} * static_cast<unsigned>(stored->width);
     stored->pixels.resize(row * static_cast<unsigned>(stored->height));
     for (int y = 0; y < stored->height; ++y)
-        std::memcpy(stored->pixels.data() + row * static_cast<unsigned>(y), FreeImage_GetScanLine(layer, y), row);
+        std::memcpy(stored->pixels.data() + row * static_cast<unsigned>(y), FreeImage_GetScanLine(layer, y),
+                    row);
     return stored;
 }
 

@@ -56,7 +56,8 @@ PlacedLayer placeLayer(Bitmap layer, const Settings& s, const Placement& p, int 
 
 // The layer placeWatermark blends into an image of the given size and where it goes; a null
 // layer when nothing is drawn.
-paint::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placement& p, int width, int height);
+paint::PlacedBitmap watermarkPiece(Bitmap layer, const Settings& s, const Placement& p, int width,
+                                   int height);
 
 // Places a 32-bit layer on the 24-bit image of the given size and blends it in.
 Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placement& p, int width, int height);

@@ -28,17 +28,21 @@ constexpr std::uint32_t kMaxStamps = 100000;
 // The settings a text layer is drawn from (text_watermark.h and font.h read no others). A
 // setting added there belongs here too; the test of the key checks every setting of the table.
 constexpr std::array<FieldPtr, 15> kTextLayerFields = {
-    &Settings::wmText,          &Settings::wmFont,        &Settings::wmFontSize,
-    &Settings::wmFontLeading,   &Settings::wmFontColor,   &Settings::wmFontStyle,
-    &Settings::wmFontEffect,    &Settings::wmTextAntialiasing, &Settings::wmTextAlignment,
-    &Settings::wmTextPadding,   &Settings::wmTextOpacity, &Settings::wmBackColor,
-    &Settings::wmBackOpacity,   &Settings::wmTextSize,    &Settings::wmTextScale,
+    &Settings::wmText,          &Settings::wmFont,
+    &Settings::wmFontSize,      &Settings::wmFontLeading,
+    &Settings::wmFontColor,     &Settings::wmFontStyle,
+    &Settings::wmFontEffect,    &Settings::wmTextAntialiasing,
+    &Settings::wmTextAlignment, &Settings::wmTextPadding,
+    &Settings::wmTextOpacity,   &Settings::wmBackColor,
+    &Settings::wmBackOpacity,   &Settings::wmTextSize,
+    &Settings::wmTextScale,
 };
 
 // The environment the toolkit and the font configuration read: whole names and name prefixes.
 constexpr std::array<std::string_view, 10> kEnvironmentNames = {
-    "HOME", "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES",
-    "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS",
+    "HOME",          "LANG",          "LANGUAGE",        "LC_ALL",
+    "LC_CTYPE",      "LC_MESSAGES",   "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+    "XDG_DATA_HOME", "XDG_DATA_DIRS",
 };
 constexpr std::array<std::string_view, 3> kEnvironmentPrefixes = {"FONTCONFIG", "FC_", "QT_"};
 
@@ -69,7 +73,8 @@ std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 10
 class Writer {
 public:
     void number(std::uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        for (int i = 0; i < bytes; ++i)
+            out_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
     }
     void u32(std::uint32_t v) { number(v, 4); }
     void u64(std::uint64_t v) { number(v, 8); }
@@ -93,7 +98,8 @@ public:
         if (!take(static_cast<std::size_t>(bytes))) return 0;
         std::uint64_t v = 0;
         for (int i = 0; i < bytes; ++i)
-            v |= std::uint64_t{static_cast<unsigned char>(in_[at_ - static_cast<std::size_t>(bytes) + i])} << (8 * i);
+            v |= std::uint64_t{static_cast<unsigned char>(in_[at_ - static_cast<std::size_t>(bytes) + i])}
+                 << (8 * i);
         return v;
     }
     std::uint32_t u32() { return static_cast<std::uint32_t>(number(4)); }
@@ -220,7 +226,8 @@ std::string textLayerKey(const Settings& s) {
         if (readsEnvironment(entry.substr(0, entry.find('=')))) environment.push_back(entry);
     }
     std::sort(environment.begin(), environment.end());
-    for (const std::string_view entry : environment) addPart(key, "env", entry);
+    for (const std::string_view entry : environment)
+        addPart(key, "env", entry);
     return key;
 }
 
@@ -267,7 +274,8 @@ std::optional<TextLayerPixels> loadTextLayer(const fs::path& folder, std::string
 bool storeTextLayer(const fs::path& folder, std::string_view key, const TextLayerPixels& layer,
                     std::span<const std::string> watchedPaths) {
     if (folder.empty() || layer.width <= 0 || layer.height <= 0 || layer.pixels.size() > kMaxTextLayerBytes ||
-        layer.pixels.size() != std::size_t{4} * static_cast<unsigned>(layer.width) * static_cast<unsigned>(layer.height) ||
+        layer.pixels.size() !=
+            std::size_t{4} * static_cast<unsigned>(layer.width) * static_cast<unsigned>(layer.height) ||
         watchedPaths.size() > kMaxStamps)
         return false;
     std::error_code ec;
@@ -282,7 +290,8 @@ bool storeTextLayer(const fs::path& folder, std::string_view key, const TextLaye
     w.raw(kMagic);
     w.text(key);
     w.u32(static_cast<std::uint32_t>(paths.size()));
-    for (const std::string& path : paths) writeStamp(w, stampPath(path));
+    for (const std::string& path : paths)
+        writeStamp(w, stampPath(path));
     w.u32(static_cast<std::uint32_t>(layer.width));
     w.u32(static_cast<std::uint32_t>(layer.height));
     w.raw(std::string_view(reinterpret_cast<const char*>(layer.pixels.data()), layer.pixels.size()));

@@ -60,7 +60,7 @@ RunProblem checkGamma(const Settings& s, const RunState&) {
 
 RunProblem checkWatermarkFont(const Settings& s, const RunState& run) {
     return s.doWatermark == 1 && !run.watermarkFont && !run.textLayer ? RunProblem::InvalidWatermarkFont
-                                                                       : RunProblem::None;
+                                                                      : RunProblem::None;
 }
 
 RunProblem checkWatermarkImageNamed(const Settings& s, const RunState&) {

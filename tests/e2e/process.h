@@ -17,7 +17,7 @@ struct Result {
 };
 
 struct Options {
-    std::string cwd;                 // "" keeps the current folder
+    std::string cwd; // "" keeps the current folder
     // extra NAME=VALUE entries, after LANG=C (LC_ALL, LC_MESSAGES unset) and XDG_CACHE_HOME set to
     // a folder the test program's runs share
     std::vector<std::string> env;

@@ -254,7 +254,8 @@ TEST_F(TextLayerTest, EverySettingThatChangesTheLayerChangesItsCacheKey) {
                     setNumeric(changed, f, static_cast<std::int64_t>(other));
             }
             if (textLayerKey(changed) == baseKey) {
-                EXPECT_EQ(layerBytes(changed), baseLayer) << f.group << "/" << f.key << " antialiasing " << antialiasing;
+                EXPECT_EQ(layerBytes(changed), baseLayer)
+                    << f.group << "/" << f.key << " antialiasing " << antialiasing;
             }
         }
     }

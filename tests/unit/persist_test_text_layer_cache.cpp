@@ -30,7 +30,8 @@ protected:
         fs::create_directory(root / "fonts");
         write(root / "fonts.conf", "<fontconfig/>");
         layer = TextLayerPixels{3, 2, {}};
-        for (int i = 0; i < 3 * 2 * 4; ++i) layer.pixels.push_back(static_cast<std::uint8_t>(i * 7));
+        for (int i = 0; i < 3 * 2 * 4; ++i)
+            layer.pixels.push_back(static_cast<std::uint8_t>(i * 7));
     }
     void TearDown() override { fs::remove_all(root); }
 
@@ -42,7 +43,8 @@ protected:
     }
     fs::path onlyEntry() const {
         std::vector<fs::path> entries;
-        for (const fs::directory_entry& e : fs::directory_iterator(folder)) entries.push_back(e.path());
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            entries.push_back(e.path());
         return entries.size() == 1 ? entries.front() : fs::path();
     }
 
@@ -74,7 +76,8 @@ TEST_F(TextLayerCacheTest, AnyChangeToAStampedPathIsAMiss) {
     } cases[] = {
         {"a font added to a folder", [&] { write(root / "fonts" / "new.ttf", "x"); }},
         {"a configuration file rewritten", [&] { write(root / "fonts.conf", "<fontconfig></fontconfig>"); }},
-        {"a configuration file replaced by a new one", [&] {
+        {"a configuration file replaced by a new one",
+         [&] {
              write(root / "other.conf", "<fontconfig/>");
              fs::rename(root / "other.conf", root / "fonts.conf");
          }},
@@ -103,13 +106,15 @@ TEST_F(TextLayerCacheTest, BrokenOrForeignEntriesAreMisses) {
     } cases[] = {
         {"cut short", [&] { write(entry, whole.substr(0, whole.size() - 5)); }},
         {"empty", [&] { write(entry, ""); }},
-        {"one bit of a pixel flipped", [&] {
+        {"one bit of a pixel flipped",
+         [&] {
              std::string bytes = whole;
              bytes[bytes.size() - 10] = static_cast<char>(bytes[bytes.size() - 10] ^ 1);
              write(entry, bytes);
          }},
         {"a longer file", [&] { write(entry, whole + "more"); }},
-        {"a folder in its place", [&] {
+        {"a folder in its place",
+         [&] {
              fs::remove(entry);
              fs::create_directory(entry);
          }},

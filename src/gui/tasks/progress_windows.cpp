@@ -158,7 +158,8 @@ std::string shownNames(std::span<const std::string> names) {
             .replace(QLatin1Char('\r'), QStringLiteral("\\r"));
         text.append("\"").append(shown.toStdString()).append("\"");
     }
-    if (names.size() > kShown) text.append("\n... (+").append(std::to_string(names.size() - kShown)).append(")");
+    if (names.size() > kShown)
+        text.append("\n... (+").append(std::to_string(names.size() - kShown)).append(")");
     return text;
 }
 
