@@ -233,8 +233,11 @@ std::string windowSettingsSection() {
                       "its settings file (see FILES); the Preferences window shows each with the first\n"
                       "sentence below as its tooltip.\n";
     for (const SettingHelp& h : windowSettingHelpTable())
-        out += ".TP\n" + bold("[" + std::string(h.group) + "] " + std::string(h.key)) + "\n" +
-               escape(h.text) + "\n";
+        out.append(".TP\n")
+            .append(bold(std::string("[").append(h.group).append("] ").append(h.key)))
+            .append("\n")
+            .append(escape(h.text))
+            .append("\n");
     return out;
 }
 

@@ -25,12 +25,14 @@ WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int im
 }
 
 std::shared_ptr<const TextLayerPixels> runTextLayer(const Settings& s, const RunState& run) {
-    // Text Size Scale draws each width of image in its own size.
-    if (s.doWatermark != 1 || !run.watermarkFont || s.wmTextSize == 1 || !isSameForEveryFile(s.wmText))
+    // Text Size Scale draws each width of image in its own size. The window prepares its runs on
+    // its own thread, where a large text would hold up the window; its workers draw the text.
+    if (s.doWatermark != 1 || !run.consoleRun || !run.watermarkFont || s.wmTextSize == 1 ||
+        !isSameForEveryFile(s.wmText))
         return nullptr;
     const Bitmap layer = makeTextLayer(s, run.watermarkFont.get(), s.wmText);
     std::shared_ptr<const TextLayerPixels> pixels = layerPixels(layer.get());
-    if (pixels && run.consoleRun) {
+    if (pixels) {
         std::vector<std::string> watched = fontSetupFiles(*run.watermarkFont);
         const std::vector<std::string> objects = loadedObjectFiles();
         watched.insert(watched.end(), objects.begin(), objects.end());

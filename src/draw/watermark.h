@@ -21,10 +21,10 @@ namespace quorlin {
 // Either is scaled to the image's width when its size setting says Scale.
 WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int imageWidth);
 
-// The text layer a run draws once (DrawingSteps::textLayer): for a text without placeholders in
-// a fixed size, drawn with run.watermarkFont; null otherwise. A console run also stores it in
-// the cache, with the stamps of the font configuration, the font folders and the loaded
-// libraries, for later runs to take instead of starting the toolkit.
+// The text layer a console run draws once (DrawingSteps::textLayer): for a text without
+// placeholders in a fixed size, drawn with run.watermarkFont and stored in the cache, with the
+// stamps of the font configuration, the font folders and the loaded libraries, for later runs to
+// take instead of starting the toolkit; null otherwise and for the window's runs.
 std::shared_ptr<const TextLayerPixels> runTextLayer(const Settings& s, const RunState& run);
 
 // The step.

@@ -24,8 +24,8 @@ struct DrawingSteps {
     std::shared_ptr<const WatermarkFont> (*font)(const Settings& s);
     std::shared_ptr<const WatermarkPicture> (*picture)(const Settings& s);
     // The text watermark's layer drawn once with run.watermarkFont, when the text is the same for
-    // every file (a console run also stores it in the cache for later runs); null when each file
-    // draws its own.
+    // every file of a console run (which also stores it in the cache for later runs); null when
+    // each file draws its own.
     std::shared_ptr<const TextLayerPixels> (*textLayer)(const Settings& s, const RunState& run);
 };
 

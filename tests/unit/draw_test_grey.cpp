@@ -10,13 +10,17 @@
 #include "engine/pipeline.h"
 #include "paint/frame.h"
 #include "paint/grey_drawing.h"
+#include "paint/paint_steps.h"
+#include "persist/text_layer_cache.h"
 #include "settings/formats.h"
 #include "support/images.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace quorlin {
@@ -246,6 +250,57 @@ TEST_F(GreyDrawingTest, PipelineGivesTheWholeImagePathsPixels) {
                 const Bitmap got = convert(&kSteps);
                 const std::string what = std::string(inputName(kind)) + " to " + output.type + " " +
                                          std::to_string(output.bpp) + ", " + c.name;
+                ASSERT_TRUE(want && got) << what;
+                EXPECT_TRUE(samePixels(got.get(), want.get())) << what;
+                EXPECT_EQ(FreeImage_GetColorType(got.get()), FreeImage_GetColorType(want.get())) << what;
+            }
+        }
+    }
+}
+
+// A text without placeholders is drawn once by a console run and stored; a later run stamps that
+// layer with the painting layer alone. Its outputs are those of a run that draws the text on
+// every file, for 8-bit and 24-bit images and every kind of text box.
+TEST_F(GreyDrawingTest, StoredTextGivesTheDrawnTextsPixels) {
+    // The runs' cache is the test's own.
+    const test::TempFolder cache;
+    struct CacheHome {
+        explicit CacheHome(const char* folder) { ::setenv("XDG_CACHE_HOME", folder, 1); }
+        ~CacheHome() { ::unsetenv("XDG_CACHE_HOME"); }
+    } const cacheHome(cache.path().c_str());
+    const Bitmap rgb(FreeImage_ConvertTo24Bits(eightBitImage(Input::ColourMapped, 120, 90).get()));
+    const struct {
+        const char* name;
+        Bitmap image;
+    } inputs[] = {{"grey", eightBitImage(Input::Grey, 120, 90)},
+                  {"colour-mapped", eightBitImage(Input::ColourMapped, 120, 90)},
+                  {"24-bit", copyOf(rgb.get())}};
+    for (const auto& input : inputs) {
+        for (const char* type : {"jpg", "png"}) {
+            for (const GreyCase& c : kGreyCases) {
+                Settings s = drawingSettings();
+                s.wmText = "Velmoran Tarvelin (c) 2026";
+                c.change(s);
+                if (s.doWatermark != 1) continue;
+                const std::string what = std::string(input.name) + " to " + type + ", " + c.name;
+                RunState r = run;
+                r.conversionType = type;
+                deriveOutputFormat(s, r);
+                r.drawing = &kSteps;
+                const Bitmap want = processImage(copyOf(input.image.get()), s, r);
+
+                r.consoleRun = true;
+                const std::shared_ptr<const TextLayerPixels> stored = kSteps.textLayer(s, r);
+                ASSERT_TRUE(stored) << what;
+                RunState later = r;
+                later.watermarkFont.reset();
+                std::optional<TextLayerPixels> loaded =
+                    loadTextLayer(textLayerCacheFolder(), textLayerKey(s));
+                ASSERT_TRUE(loaded) << what;
+                later.textLayer = std::make_shared<const TextLayerPixels>(std::move(*loaded));
+                EXPECT_EQ(later.textLayer->pixels, stored->pixels) << what;
+                later.drawing = &paint::paintSteps();
+                const Bitmap got = processImage(copyOf(input.image.get()), s, later);
                 ASSERT_TRUE(want && got) << what;
                 EXPECT_TRUE(samePixels(got.get(), want.get())) << what;
                 EXPECT_EQ(FreeImage_GetColorType(got.get()), FreeImage_GetColorType(want.get())) << what;
