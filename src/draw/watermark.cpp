@@ -6,6 +6,8 @@
 #include "engine/naming.h"
 
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace quorlin {
@@ -30,7 +32,17 @@ std::shared_ptr<const TextLayerPixels> runTextLayer(const Settings& s, const Run
     if (s.doWatermark != 1 || !run.consoleRun || !run.watermarkFont || s.wmTextSize == 1 ||
         !isSameForEveryFile(s.wmText))
         return nullptr;
-    const Bitmap layer = makeTextLayer(s, run.watermarkFont.get(), s.wmText);
+    // Drawn on a thread of its own that ends at once, as the workers draw: the toolkit keeps a font
+    // engine and glyph caches per thread that draws, and they go with that thread instead of
+    // staying in the main thread's storage to the end of the run. (There, in the storage of a
+    // library loaded at run time, they make the address sanitizer's leak check crash at exit.)
+    Bitmap layer;
+    auto draw = [&] { layer = makeTextLayer(s, run.watermarkFont.get(), s.wmText); };
+    try {
+        std::thread(draw).join();
+    } catch (const std::system_error&) {
+        draw(); // no thread to be had
+    }
     std::shared_ptr<const TextLayerPixels> pixels = layerPixels(layer.get());
     if (pixels) {
         std::vector<std::string> watched = fontSetupFiles(*run.watermarkFont);
