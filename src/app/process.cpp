@@ -2,6 +2,7 @@
 
 #include "persist/files.h"
 #include "settings/product.h"
+#include "settings/text.h"
 
 #include <cerrno>
 #include <chrono>
@@ -59,16 +60,6 @@ std::filesystem::path lockFile() {
         if (!folderProblem(folders[i], i + 1 == folders.size()))
             return folders[i] / (displayTitle() + ".lock");
     return folders.back() / (displayTitle() + ".lock");
-}
-
-// FNV-1a: a short, stable digest of the lock file's path for the socket name.
-std::uint64_t digest(std::string_view text) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : text) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
 }
 
 // The peer of a connected Unix socket runs as this user.
@@ -136,7 +127,7 @@ std::string instanceSocketName() { return instanceSocketName(lockFile()); }
 std::string instanceSocketName(const std::filesystem::path& lockFile) {
     char name[64];
     std::snprintf(name, sizeof(name), "/%s-%u-%016llx", std::string(product::kShortName).c_str(),
-                  unsigned(::getuid()), static_cast<unsigned long long>(digest(lockFile.string())));
+                  unsigned(::getuid()), static_cast<unsigned long long>(fnv1a(lockFile.string())));
     return name;
 }
 

@@ -2,6 +2,7 @@
 
 #include "persist/files.h"
 #include "persist/ini.h"
+#include "settings/text.h"
 
 #include <algorithm>
 #include <array>
@@ -55,16 +56,6 @@ bool readsEnvironment(std::string_view name) {
 // A length before every value, so no value can pass for another's end.
 void addPart(std::string& out, std::string_view name, std::string_view value) {
     out.append(name).append("=").append(std::to_string(value.size())).append(":").append(value).append("\n");
-}
-
-// FNV-1a, 64 bits: names the entry file and checks its bytes (the key itself is compared whole).
-std::uint64_t fnv1a(std::string_view bytes) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
 }
 
 std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
@@ -148,6 +139,7 @@ PathStamp readStamp(Reader& r) {
     return p;
 }
 
+// The key's digest names the entry; the key itself is stored and compared whole.
 fs::path entryFile(const fs::path& folder, std::string_view key) {
     char name[17];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(fnv1a(key)));

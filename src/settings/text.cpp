@@ -157,4 +157,14 @@ float toFloat(double value) {
     if (value < -kMax) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
+
+std::uint64_t fnv1a(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 } // namespace quorlin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ namespace quorlin {
 // letters whose upper case is ASCII (dotless i to I, long s to S); other text is left as is.
 std::string toUpper(std::string_view utf8);
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
+
+// FNV-1a, 64 bits: a short, stable digest of bytes, for names made from a text (never for
+// security).
+std::uint64_t fnv1a(std::string_view bytes);
 
 // Removes blanks and tabs at both ends.
 std::string_view trimBlanks(std::string_view text);

@@ -1,6 +1,7 @@
 // The cache of text layers: an entry comes back only whole, under its own key and while every
 // path stamped with it is as it was; anything else is a miss, never a wrong layer.
 #include "persist/text_layer_cache.h"
+#include "support/images.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace quorlin {
@@ -23,17 +23,18 @@ namespace fs = std::filesystem;
 class TextLayerCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "quorlin-layer-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
-        folder = root / "cache" / "Velmoran" / "quorlin" / "text-layers";
+        ASSERT_FALSE(root.empty());
         fs::create_directory(root / "fonts");
         write(root / "fonts.conf", "<fontconfig/>");
         layer = TextLayerPixels{3, 2, {}};
         for (int i = 0; i < 3 * 2 * 4; ++i)
             layer.pixels.push_back(static_cast<std::uint8_t>(i * 7));
     }
-    void TearDown() override { fs::remove_all(root); }
+    // Empties the scratch folder for the next case.
+    void TearDown() override {
+        for (const fs::directory_entry& e : fs::directory_iterator(root))
+            fs::remove_all(e.path());
+    }
 
     static void write(const fs::path& file, const std::string& bytes) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -48,8 +49,9 @@ protected:
         return entries.size() == 1 ? entries.front() : fs::path();
     }
 
-    fs::path root;
-    fs::path folder;
+    const test::TempFolder scratch;
+    const fs::path root = scratch.path();
+    const fs::path folder = root / "cache" / "Velmoran" / "quorlin" / "text-layers";
     TextLayerPixels layer;
     const std::string key = "quorlin text layer 1\nText=2:Hi\n";
 };
