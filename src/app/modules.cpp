@@ -1,7 +1,7 @@
 #include "app/modules.h"
 
 #include "cli/options.h"
-#include "persist/text_layer_cache.h"
+#include "persist/layer_cache.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -36,14 +36,18 @@ void* loadEntry(const char* file, const char* entry, const char* what, Console& 
 } // namespace
 
 int runConversionModule(const ConsoleRunHandles& handles) {
-    // A text watermark an earlier run drew with the same settings, fonts and libraries comes
-    // from the cache, and the run then needs no toolkit.
-    if (handles.settings->doWatermark == 1)
-        if (std::optional<TextLayerPixels> layer =
-                loadTextLayer(textLayerCacheFolder(), textLayerKey(*handles.settings)))
-            handles.run->textLayer = std::make_shared<const TextLayerPixels>(std::move(*layer));
-    const char* name =
-        drawsWatermark(*handles.settings) && !handles.run->textLayer ? kDrawingRunModule : kPlainRunModule;
+    // A watermark's layer an earlier run drew with the same settings, fonts, picture and
+    // libraries comes from the cache, and the run then needs no toolkit.
+    const Settings& s = *handles.settings;
+    if (s.doWatermark == 1 || s.doWatermark == 2) {
+        const bool text = s.doWatermark == 1;
+        if (std::optional<LayerPixels> layer =
+                loadLayer(layerCacheFolder(), text ? textLayerKey(s) : pictureLayerKey(s)))
+            (text ? handles.run->textLayer : handles.run->pictureLayer) =
+                std::make_shared<const LayerPixels>(std::move(*layer));
+    }
+    const bool stored = handles.run->textLayer || handles.run->pictureLayer;
+    const char* name = drawsWatermark(s) && !stored ? kDrawingRunModule : kPlainRunModule;
     auto entry = reinterpret_cast<RunEntry>(loadEntry(name, kRunEntry, "conversion", *handles.console));
     return entry != nullptr ? entry(&handles) : kExitError;
 }

@@ -21,7 +21,7 @@ Bitmap drawOnGrey(Bitmap img, const Settings& s, const RunState& run, int width,
     return drawMarkOnGrey(std::move(img), s, std::move(made), width, height);
 }
 
-constexpr DrawingSteps kSteps{frame, watermark, drawOnGrey, makeFont, WatermarkPicture::create, runTextLayer};
+constexpr DrawingSteps kSteps{frame, watermark, drawOnGrey, makeFont, runPicture, runTextLayer};
 
 } // namespace
 

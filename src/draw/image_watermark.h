@@ -5,9 +5,10 @@
 
 #include "draw/drawing.h"
 #include "engine/bitmap.h"
+#include "paint/picture.h"
+#include "settings/run_state.h"
 #include "settings/settings.h"
 
-#include <cstdint>
 #include <memory>
 
 namespace quorlin {
@@ -18,38 +19,11 @@ draw::Rgba greyFilter(draw::Rgba c);
 // The 32-bit layer of the picture; null when the file cannot be read as a picture.
 Bitmap makeImageLayer(const Settings& s);
 
-// The most pixels of a resized picture a thread keeps for its next file (64 MiB).
-inline constexpr std::int64_t kMaxKeptPicturePixels = std::int64_t{1} << 24;
-
-// A 32-bit layer resized to width by height with the Catmull-Rom filter, on premultiplied
-// alpha so that the colours of transparent pixels do not bleed into the edges of what shows;
-// null when a side is not positive, the size is beyond a canvas's bounds or memory runs out.
-// Catmull-Rom is sharp in both directions and passes through the picture's own pixels, and it
-// rings far less than Lanczos around the hard edges logos have.
-Bitmap resizeLayer(FIBITMAP* layer, std::int64_t width, std::int64_t height);
-
-// The layer made once for a run, so that the picture is read and decoded once, not per file.
-class WatermarkPicture {
-public:
-    // Nothing when the file cannot be read as a picture.
-    static std::shared_ptr<const WatermarkPicture> create(const Settings& s);
-
-    // A copy of the layer for one file's watermark step, which turns and places it.
-    Bitmap layer() const;
-
-    // A copy of the layer for an image imageWidth pixels wide, by "Image Size": Fixed (0, and any
-    // value other than 1) at the picture's own size; Scale (1) resized (resizeLayer) to
-    // scaledMarkWidth(imageWidth, "Image Scale") pixels wide, its height keeping the picture's
-    // aspect ratio (rounded to the nearest, at least 1). The files of a batch mostly share their
-    // width, so each thread keeps the last resized layer (unless it is very large) and copies it
-    // again while the picture and the width stay the same. Null when it cannot be resized.
-    Bitmap layer(const Settings& s, int imageWidth) const;
-
-private:
-    WatermarkPicture(Bitmap layer, std::uint64_t id) : layer_(std::move(layer)), id_(id) {}
-
-    Bitmap layer_;
-    std::uint64_t id_; // one of its own for every picture made in the process
-};
+// The picture a run stamps (DrawingSteps::picture): the layer the run holds already
+// (run.pictureLayer, taken from the cache), else the file read now. A console run stores what it
+// read in the cache of layers, with the stamp the file had before it was read and those of the
+// libraries that decoded it, so a later run takes it back while neither has changed. Nothing
+// when the file cannot be read as a picture.
+std::shared_ptr<const WatermarkPicture> runPicture(const Settings& s, const RunState& run);
 
 } // namespace quorlin

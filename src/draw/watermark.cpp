@@ -20,13 +20,12 @@ WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int im
         made.layer = makeTextLayer(s, run.watermarkFont.get(), text, imageWidth);
         made.placement = textPlacement(s);
     } else if (s.doWatermark == 2) {
-        if (run.watermarkPicture) made.layer = run.watermarkPicture->layer(s, imageWidth);
-        made.placement = imagePlacement(s);
+        made = pictureMark(s, run, imageWidth);
     }
     return made;
 }
 
-std::shared_ptr<const TextLayerPixels> runTextLayer(const Settings& s, const RunState& run) {
+std::shared_ptr<const LayerPixels> runTextLayer(const Settings& s, const RunState& run) {
     // Text Size Scale draws each width of image in its own size. The window prepares its runs on
     // its own thread, where a large text would hold up the window; its workers draw the text.
     if (s.doWatermark != 1 || !run.consoleRun || !run.watermarkFont || s.wmTextSize == 1 ||
@@ -43,12 +42,12 @@ std::shared_ptr<const TextLayerPixels> runTextLayer(const Settings& s, const Run
     } catch (const std::system_error&) {
         draw(); // no thread to be had
     }
-    std::shared_ptr<const TextLayerPixels> pixels = layerPixels(layer.get());
+    std::shared_ptr<const LayerPixels> pixels = layerPixels(layer.get());
     if (pixels) {
         std::vector<std::string> watched = fontSetupFiles(*run.watermarkFont);
         const std::vector<std::string> objects = loadedObjectFiles();
         watched.insert(watched.end(), objects.begin(), objects.end());
-        storeTextLayer(textLayerCacheFolder(), textLayerKey(s), *pixels, watched);
+        storeLayer(layerCacheFolder(), textLayerKey(s), *pixels, watched);
     }
     return pixels;
 }

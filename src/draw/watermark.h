@@ -25,7 +25,7 @@ WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int im
 // placeholders in a fixed size, drawn with run.watermarkFont and stored in the cache, with the
 // stamps of the font configuration, the font folders and the loaded libraries, for later runs to
 // take instead of starting the toolkit; null otherwise and for the window's runs.
-std::shared_ptr<const TextLayerPixels> runTextLayer(const Settings& s, const RunState& run);
+std::shared_ptr<const LayerPixels> runTextLayer(const Settings& s, const RunState& run);
 
 // The step.
 Bitmap watermark(Bitmap img, const Settings& s, const RunState& run, int width, int height);

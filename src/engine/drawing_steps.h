@@ -22,11 +22,11 @@ struct DrawingSteps {
     Bitmap (*drawOnGrey)(Bitmap img, const Settings& s, const RunState& run, int width, int height);
     // What the run draws with, made once before the first file; null when it cannot be made.
     std::shared_ptr<const WatermarkFont> (*font)(const Settings& s);
-    std::shared_ptr<const WatermarkPicture> (*picture)(const Settings& s);
+    std::shared_ptr<const WatermarkPicture> (*picture)(const Settings& s, const RunState& run);
     // The text watermark's layer drawn once with run.watermarkFont, when the text is the same for
     // every file of a console run (which also stores it in the cache for later runs); null when
     // each file draws its own.
-    std::shared_ptr<const TextLayerPixels> (*textLayer)(const Settings& s, const RunState& run);
+    std::shared_ptr<const LayerPixels> (*textLayer)(const Settings& s, const RunState& run);
 };
 
 } // namespace quorlin

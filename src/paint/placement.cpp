@@ -2,6 +2,7 @@
 
 #include "engine/depth.h"
 #include "paint/grey_drawing.h"
+#include "paint/picture.h"
 
 #include <algorithm>
 #include <array>
@@ -136,7 +137,7 @@ Bitmap placeWatermark(Bitmap img, Bitmap layer, const Settings& s, const Placeme
     return img;
 }
 
-Bitmap layerBitmap(const TextLayerPixels& stored) {
+Bitmap layerBitmap(const LayerPixels& stored) {
     Bitmap layer = adoptBitmap(FreeImage_Allocate(stored.width, stored.height, 32));
     if (!layer) return layer;
     const std::size_t row = std::size_t{4} * static_cast<unsigned>(stored.width);
@@ -146,9 +147,9 @@ Bitmap layerBitmap(const TextLayerPixels& stored) {
     return layer;
 }
 
-std::shared_ptr<const TextLayerPixels> layerPixels(FIBITMAP* layer) {
+std::shared_ptr<const LayerPixels> layerPixels(FIBITMAP* layer) {
     if (layer == nullptr || FreeImage_GetBPP(layer) != 32) return nullptr;
-    auto stored = std::make_shared<TextLayerPixels>();
+    auto stored = std::make_shared<LayerPixels>();
     stored->width = static_cast<int>(FreeImage_GetWidth(layer));
     stored->height = static_cast<int>(FreeImage_GetHeight(layer));
     const std::size_t row = std::size_t{4} * static_cast<unsigned>(stored->width);
@@ -162,6 +163,15 @@ std::shared_ptr<const TextLayerPixels> layerPixels(FIBITMAP* layer) {
 WatermarkLayer storedTextMark(const Settings& s, const RunState& run) {
     if (s.doWatermark != 1 || !run.textLayer) return {};
     return {layerBitmap(*run.textLayer), textPlacement(s)};
+}
+
+WatermarkLayer pictureMark(const Settings& s, const RunState& run, int imageWidth) {
+    if (s.doWatermark != 2 || !run.watermarkPicture) return {};
+    return {run.watermarkPicture->layer(s, imageWidth), imagePlacement(s)};
+}
+
+WatermarkLayer storedMark(const Settings& s, const RunState& run, int imageWidth) {
+    return s.doWatermark == 2 ? pictureMark(s, run, imageWidth) : storedTextMark(s, run);
 }
 
 Bitmap stampWatermark(Bitmap img, const Settings& s, WatermarkLayer made, int width, int height) {

@@ -3,13 +3,13 @@
 // and blends it over the image. Only the rectangle under the layer is blended, which gives the
 // same pixels as blending a full-size transparent bitmap holding the layer. A cut that leaves
 // nothing and a position that does not fit leave the image without watermark; a failed blend
-// yields a null bitmap. None of it needs a toolkit: a run whose text layer is stored
-// (settings/run_state.h, textLayer) stamps it with this alone.
+// yields a null bitmap. None of it needs a toolkit: a run whose layer is stored
+// (settings/run_state.h, textLayer and pictureLayer) stamps it with this alone.
 #pragma once
 
 #include "engine/bitmap.h"
 #include "paint/layer.h"
-#include "persist/text_layer_cache.h"
+#include "persist/layer_cache.h"
 #include "settings/run_state.h"
 #include "settings/settings.h"
 
@@ -69,13 +69,20 @@ struct WatermarkLayer {
 };
 
 // A 32-bit bitmap of the stored layer's pixels; null without memory.
-Bitmap layerBitmap(const TextLayerPixels& stored);
+Bitmap layerBitmap(const LayerPixels& stored);
 // The pixels of a 32-bit bitmap, to be stored; null for another depth.
-std::shared_ptr<const TextLayerPixels> layerPixels(FIBITMAP* layer);
+std::shared_ptr<const LayerPixels> layerPixels(FIBITMAP* layer);
 
 // The text watermark's layer the run holds (run.textLayer) and its placement; a null layer
 // when the run holds none or stamps no text.
 WatermarkLayer storedTextMark(const Settings& s, const RunState& run);
+
+// The picture watermark's layer for an image imageWidth pixels wide (run.watermarkPicture, at
+// its "Image Size") and its placement; a null layer when the run holds no picture or stamps none.
+WatermarkLayer pictureMark(const Settings& s, const RunState& run, int imageWidth);
+
+// The mark of a run that draws nothing itself: storedTextMark or pictureMark by "Do Watermark".
+WatermarkLayer storedMark(const Settings& s, const RunState& run, int imageWidth);
 
 // The watermark step with its layer made: any "Do Watermark" other than 0 brings the image to
 // 24 bits, then the layer, where there is one, is placed and blended in.

@@ -124,6 +124,7 @@ PreparedRun::~PreparedRun() {
     if (run_ == nullptr) return;
     run_->watermarkFont.reset();
     run_->textLayer.reset();
+    run_->pictureLayer.reset();
     run_->watermarkPicture.reset();
 }
 
@@ -137,7 +138,7 @@ PreparedRun prepareRun(const Settings& s, RunState& run, const DrawingSteps* dra
     }
     // Read once for the whole run.
     if (drawing != nullptr && s.doWatermark == 2 && hasSize(s.wmImage))
-        run.watermarkPicture = drawing->picture(s);
+        run.watermarkPicture = drawing->picture(s, run);
     return prepared;
 }
 

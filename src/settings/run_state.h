@@ -10,7 +10,7 @@
 namespace quorlin {
 
 struct DrawingSteps;
-struct TextLayerPixels;
+struct LayerPixels;
 class WatermarkFont;
 class WatermarkPicture;
 
@@ -49,11 +49,14 @@ struct RunState {
     // last; null when the run draws no text.
     std::shared_ptr<const WatermarkFont> watermarkFont;
     // The text watermark's layer when its text is the same for every file: drawn once by the run,
-    // or taken from the cache of an earlier console run (persist/text_layer_cache.h), in which
+    // or taken from the cache of an earlier console run (persist/layer_cache.h), in which
     // case the run needs neither the font nor the toolkit. Null when each file draws its own.
-    std::shared_ptr<const TextLayerPixels> textLayer;
-    // The picture watermark's layer, made the same way; null when the run stamps no picture or
-    // the file cannot be read as one.
+    std::shared_ptr<const LayerPixels> textLayer;
+    // The pixels of the picture watermark's layer, taken from the cache of an earlier console
+    // run; the run then needs no toolkit to read the picture. Null when the file is read.
+    std::shared_ptr<const LayerPixels> pictureLayer;
+    // The picture watermark's layer, made by the run before the first file from pictureLayer or
+    // the file; null when the run stamps no picture or the file cannot be read as one.
     std::shared_ptr<const WatermarkPicture> watermarkPicture;
 };
 

@@ -1,6 +1,7 @@
 // Frames and watermarks in runs of the real binary: they draw without a display, an unknown font
-// stops the run, only runs that draw text afresh start or even load the toolkit, and a text
-// drawn once comes back from the cache with the same pixels.
+// stops the run, only runs that draw text or read a picture afresh start or even load the
+// toolkit, and a text drawn once, or a picture read once, comes back from the cache with the
+// same pixels.
 #include "process.h"
 #include "support/images.h"
 
@@ -8,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -171,61 +174,118 @@ TEST_F(DrawingRunTest, RunsWithoutAWatermarkLoadNoToolkitLibrary) {
     }
 }
 
-TEST_F(DrawingRunTest, FixedTextIsDrawnOnceThenTakenFromTheCache) {
-    // Real files of every pixel type (grey, colour-mapped, 16 to 32 bits), with a frame and a
-    // turned, half-transparent box of two lines; the runs share one cache in turn.
-    const fs::path cache = dir / "cache";
+// One run of a series over the real test files that share one cache: what is done to the files
+// before it, its options, whether it loads the toolkit, and the earlier run whose outputs it
+// writes byte for byte (-1 for none).
+struct CachedRun {
+    const char* what;
+    std::vector<std::string> extra;
+    std::function<void()> before;
+    bool toolkit;
+    int sameAs;
+};
+
+// Flips a bit in the middle of every entry of the cache.
+void breakEntries(const fs::path& cache) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(cache)) {
+        if (!e.is_regular_file()) continue;
+        std::string bytes = readFile(e.path());
+        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+        std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << bytes;
+    }
+}
+
+void checkCachedRuns(const fs::path& dir, const fs::path& cache, std::span<const CachedRun> runs) {
     Options options;
     options.env = {"LD_DEBUG=files", "XDG_CACHE_HOME=" + cache.string()};
+    std::vector<Result> results;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const CachedRun& run = runs[i];
+        if (run.before) run.before();
+        const fs::path out = dir / ("out" + std::to_string(i));
+        fs::create_directory(out);
+        std::vector<std::string> args = {"-q", "-i", QUORLIN_TGA_DIR, "-o", out.string()};
+        args.insert(args.end(), run.extra.begin(), run.extra.end());
+        results.push_back(runQuorlin(args, options));
+        const Result& r = results.back();
+        EXPECT_EQ(r.status, results.front().status) << run.what;
+        EXPECT_EQ(loadedLibraries(r.err).contains("libQt6Gui.so.6"), run.toolkit) << run.what;
+        EXPECT_FALSE(filesBelow(out).empty()) << run.what;
+        if (run.sameAs < 0) continue;
+        const fs::path reference = dir / ("out" + std::to_string(run.sameAs));
+        ASSERT_EQ(filesBelow(out), filesBelow(reference)) << run.what;
+        for (const fs::path& file : filesBelow(out))
+            EXPECT_EQ(readFile(out / file), readFile(reference / file)) << run.what << ": " << file;
+    }
+}
+
+// Real files of every pixel type (grey, colour-mapped, 16 to 32 bits), with a frame and a turned
+// watermark.
+TEST_F(DrawingRunTest, FixedTextIsDrawnOnceThenTakenFromTheCache) {
+    const fs::path cache = dir / "cache";
     const std::vector<std::string> text = {"--wm-text=Hi there%eol%second line", "--wm-text-rotation=30",
                                            "--wm-back-opacity=128", "--fr-solid-left=8"};
     auto with = [&](std::vector<std::string> extra) {
         extra.insert(extra.begin(), text.begin(), text.end());
         return extra;
     };
-    auto breakEntries = [&] {
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(cache)) {
-            if (!e.is_regular_file()) continue;
-            std::string bytes = readFile(e.path());
-            bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
-            std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << bytes;
+    const CachedRun runs[] = {
+        {"the first run draws the text", text, {}, true, -1},
+        {"the next takes it from the cache", text, {}, false, 0},
+        {"a broken entry is drawn again", text, [&] { breakEntries(cache); }, true, 0},
+        {"and then taken again", text, {}, false, 0},
+        {"another colour is another layer", with({"--wm-font-color=FF0000"}), {}, true, -1},
+        {"the place is not part of the layer", with({"--wm-text-position=0"}), {}, false, -1},
+        {"a text with a placeholder is drawn for every file", {"--wm-text=%filename%"}, {}, true, -1},
+        {"and never stored", {"--wm-text=%filename%"}, {}, true, 6},
+    };
+    checkCachedRuns(dir.path(), cache, runs);
+}
+
+TEST_F(DrawingRunTest, PictureIsReadOnceThenTakenFromTheCache) {
+    const fs::path cache = dir / "cache";
+    const fs::path mark = dir / "mark.png";
+    // Half see-through, half opaque.
+    auto save = [&](Rgb colour) {
+        const Bitmap picture = solid(60, 24, colour, 32);
+        for (int y = 0; y < 12; ++y) {
+            BYTE* p = FreeImage_GetScanLine(picture.get(), y);
+            for (int x = 0; x < 60; ++x)
+                p[4 * x + FI_RGBA_ALPHA] = 100;
         }
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, picture.get(), mark.c_str(), 0));
     };
-    const struct {
-        const char* what;
-        std::vector<std::string> extra;
-        bool breakCacheFirst;
-        bool toolkit;
-        int sameAs; // the step whose outputs these equal byte for byte, -1 for none
-    } steps[] = {
-        {"the first run draws the text", text, false, true, -1},
-        {"the next takes it from the cache", text, false, false, 0},
-        {"a broken entry is drawn again", text, true, true, 0},
-        {"and then taken again", text, false, false, 0},
-        {"another colour is another layer", with({"--wm-font-color=FF0000"}), false, true, -1},
-        {"the place is not part of the layer", with({"--wm-text-position=0"}), false, false, -1},
-        {"a text with a placeholder is drawn for every file", {"--wm-text=%filename%"}, false, true, -1},
-        {"and never stored", {"--wm-text=%filename%"}, false, true, 6},
+    save({255, 0, 0});
+    const std::vector<std::string> picture = {"--wm-image=" + mark.string(), "--wm-image-rotation=30",
+                                              "--wm-image-opacity=200", "--fr-solid-left=8"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), picture.begin(), picture.end());
+        return extra;
     };
-    std::vector<Result> results;
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
-        const auto& step = steps[i];
-        if (step.breakCacheFirst) breakEntries();
-        const fs::path out = dir / ("out" + std::to_string(i));
-        fs::create_directory(out);
-        std::vector<std::string> args = {"-q", "-i", QUORLIN_TGA_DIR, "-o", out.string()};
-        args.insert(args.end(), step.extra.begin(), step.extra.end());
-        results.push_back(runQuorlin(args, options));
-        const Result& r = results.back();
-        EXPECT_EQ(r.status, results.front().status) << step.what;
-        EXPECT_EQ(loadedLibraries(r.err).contains("libQt6Gui.so.6"), step.toolkit) << step.what;
-        EXPECT_FALSE(filesBelow(out).empty()) << step.what;
-        if (step.sameAs < 0) continue;
-        const fs::path reference = dir / ("out" + std::to_string(step.sameAs));
-        ASSERT_EQ(filesBelow(out), filesBelow(reference)) << step.what;
-        for (const fs::path& file : filesBelow(out))
-            EXPECT_EQ(readFile(out / file), readFile(reference / file)) << step.what << ": " << file;
-    }
+    const CachedRun runs[] = {
+        {"the first run reads the picture", picture, {}, true, -1},
+        {"the next takes it from the cache", picture, {}, false, 0},
+        {"a broken entry is read again", picture, [&] { breakEntries(cache); }, true, 0},
+        {"and then taken again", picture, {}, false, 0},
+        // Written over in place: the same file, other pixels.
+        {"a changed picture is read again", picture,
+         [&] {
+             save({0, 0, 255});
+         },
+         true, -1},
+        {"and then taken again", picture, {}, false, 4},
+        {"grey is another layer", with({"--wm-image-greyscale"}), {}, true, -1},
+        {"size and place are not part of the layer",
+         with({"--wm-image-size=scale", "--wm-image-scale=30", "--wm-image-position=0"}),
+         {},
+         false,
+         -1},
+    };
+    checkCachedRuns(dir.path(), cache, runs);
+    // The change shows: the first run's files and the changed picture's differ.
+    const std::vector<fs::path> files = filesBelow(dir / "out0");
+    ASSERT_FALSE(files.empty());
+    EXPECT_NE(readFile(dir / "out0" / files.front()), readFile(dir / "out4" / files.front()));
 }
 
 } // namespace

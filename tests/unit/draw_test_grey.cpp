@@ -11,7 +11,7 @@
 #include "paint/frame.h"
 #include "paint/grey_drawing.h"
 #include "paint/paint_steps.h"
-#include "persist/text_layer_cache.h"
+#include "persist/layer_cache.h"
 #include "settings/formats.h"
 #include "support/images.h"
 
@@ -220,8 +220,8 @@ Bitmap stepsOnly(Bitmap img, const Settings& s, const RunState& run, int width, 
 }
 
 std::shared_ptr<const WatermarkFont> noFont(const Settings&) { return nullptr; }
-std::shared_ptr<const WatermarkPicture> noPicture(const Settings&) { return nullptr; }
-std::shared_ptr<const TextLayerPixels> noTextLayer(const Settings&, const RunState&) { return nullptr; }
+std::shared_ptr<const WatermarkPicture> noPicture(const Settings&, const RunState&) { return nullptr; }
+std::shared_ptr<const LayerPixels> noTextLayer(const Settings&, const RunState&) { return nullptr; }
 
 constexpr DrawingSteps kWholeImageSteps{frame, watermark, stepsOnly, noFont, noPicture, noTextLayer};
 const DrawingSteps& kSteps = draw::drawingSteps();
@@ -290,14 +290,13 @@ TEST_F(GreyDrawingTest, StoredTextGivesTheDrawnTextsPixels) {
                 const Bitmap want = processImage(copyOf(input.image.get()), s, r);
 
                 r.consoleRun = true;
-                const std::shared_ptr<const TextLayerPixels> stored = kSteps.textLayer(s, r);
+                const std::shared_ptr<const LayerPixels> stored = kSteps.textLayer(s, r);
                 ASSERT_TRUE(stored) << what;
                 RunState later = r;
                 later.watermarkFont.reset();
-                std::optional<TextLayerPixels> loaded =
-                    loadTextLayer(textLayerCacheFolder(), textLayerKey(s));
+                std::optional<LayerPixels> loaded = loadLayer(layerCacheFolder(), textLayerKey(s));
                 ASSERT_TRUE(loaded) << what;
-                later.textLayer = std::make_shared<const TextLayerPixels>(std::move(*loaded));
+                later.textLayer = std::make_shared<const LayerPixels>(std::move(*loaded));
                 EXPECT_EQ(later.textLayer->pixels, stored->pixels) << what;
                 later.drawing = &paint::paintSteps();
                 const Bitmap got = processImage(copyOf(input.image.get()), s, later);

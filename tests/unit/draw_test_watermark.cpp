@@ -7,7 +7,7 @@
 #include "draw/preview_render.h"
 #include "draw/text_watermark.h"
 #include "draw/watermark.h"
-#include "persist/text_layer_cache.h"
+#include "persist/layer_cache.h"
 #include "support/images.h"
 
 #include <QFontMetrics>
@@ -218,17 +218,48 @@ TEST_F(TextLayerTest, BoxSizes) {
     EXPECT_FALSE(makeTextLayer(watermarkSettings(1), nullptr, "Hi"));
 }
 
+// The layer's size and pixels, or "none".
+std::string layerBytes(FIBITMAP* layer) {
+    const auto pixels = layerPixels(layer);
+    return pixels ? std::to_string(pixels->width) + "x" + std::to_string(pixels->height) + ":" +
+                        std::string(pixels->pixels.begin(), pixels->pixels.end())
+                  : std::string("none");
+}
+
 // A layer stored for later runs is found by its key, so a setting that changes the layer must
 // change the key: every setting of the table is turned to another value, and where the key stays
-// the same, so must the layer. Both drawing paths.
+// the same, so must the layer.
+template <typename Key, typename Layer>
+void checkEverySettingThatChangesTheLayerChangesItsKey(const Settings& base, Key key, Layer layer,
+                                                       const std::string& what) {
+    const std::string baseKey = key(base);
+    const std::string baseLayer = layer(base);
+    ASSERT_NE(baseLayer, "none") << what;
+    for (const FieldInfo& f : settingsTable()) {
+        Settings changed = base;
+        if (isTextKind(f.kind)) {
+            std::string& text = textField(changed, f);
+            text = f.kind == Kind::Text ? text + "x" : (text == "00FF00" ? "FF0000" : "00FF00");
+        } else {
+            const double now = numericValue(base, f);
+            double other = now + 1;
+            if (f.range) other = now != f.range->max ? f.range->max : f.range->min;
+            if (f.kind == Kind::Real)
+                setReal(changed, f, static_cast<float>(other));
+            else
+                setNumeric(changed, f, static_cast<std::int64_t>(other));
+        }
+        if (key(changed) == baseKey) {
+            EXPECT_EQ(layer(changed), baseLayer) << f.group << "/" << f.key << " " << what;
+        }
+    }
+}
+
+// Both drawing paths.
 TEST_F(TextLayerTest, EverySettingThatChangesTheLayerChangesItsCacheKey) {
-    auto layerBytes = [](const Settings& settings) {
+    auto layer = [](const Settings& settings) {
         const std::shared_ptr<const WatermarkFont> f = WatermarkFont::create(fontRequest(settings));
-        const Bitmap layer = makeTextLayer(settings, f.get(), settings.wmText);
-        const auto pixels = layerPixels(layer.get());
-        return pixels ? std::to_string(pixels->width) + "x" + std::to_string(pixels->height) + ":" +
-                            std::string(pixels->pixels.begin(), pixels->pixels.end())
-                      : std::string("none");
+        return layerBytes(makeTextLayer(settings, f.get(), settings.wmText).get());
     };
     for (const int antialiasing : {0, 1}) {
         Settings base = s;
@@ -236,28 +267,8 @@ TEST_F(TextLayerTest, EverySettingThatChangesTheLayerChangesItsCacheKey) {
         base.wmTextPadding = 3;
         base.wmBackOpacity = 100;
         base.wmTextAntialiasing = static_cast<std::int8_t>(antialiasing);
-        const std::string baseKey = textLayerKey(base);
-        const std::string baseLayer = layerBytes(base);
-        ASSERT_NE(baseLayer, "none");
-        for (const FieldInfo& f : settingsTable()) {
-            Settings changed = base;
-            if (isTextKind(f.kind)) {
-                std::string& text = textField(changed, f);
-                text = f.kind == Kind::Text ? text + "x" : (text == "00FF00" ? "FF0000" : "00FF00");
-            } else {
-                const double now = numericValue(base, f);
-                double other = now + 1;
-                if (f.range) other = now != f.range->max ? f.range->max : f.range->min;
-                if (f.kind == Kind::Real)
-                    setReal(changed, f, static_cast<float>(other));
-                else
-                    setNumeric(changed, f, static_cast<std::int64_t>(other));
-            }
-            if (textLayerKey(changed) == baseKey) {
-                EXPECT_EQ(layerBytes(changed), baseLayer)
-                    << f.group << "/" << f.key << " antialiasing " << antialiasing;
-            }
-        }
+        checkEverySettingThatChangesTheLayerChangesItsKey(base, textLayerKey, layer,
+                                                          "antialiasing " + std::to_string(antialiasing));
     }
 }
 
@@ -573,12 +584,19 @@ protected:
     // The step as a run carries it out: the picture read once before the first file.
     Bitmap stamp(Bitmap img, const Settings& s, int width, int height) const {
         RunState run;
-        run.watermarkPicture = WatermarkPicture::create(s);
+        run.watermarkPicture = runPicture(s, RunState{});
         return watermark(std::move(img), s, run, width, height);
     }
 
     TempFolder dir;
 };
+
+TEST_F(PictureTest, EverySettingThatChangesTheLayerChangesItsCacheKey) {
+    auto layer = [](const Settings& settings) { return layerBytes(makeImageLayer(settings).get()); };
+    Settings base = picture("mark.png");
+    base.wmImageOpacity = 200;
+    checkEverySettingThatChangesTheLayerChangesItsKey(base, pictureLayerKey, layer, "picture");
+}
 
 TEST_F(PictureTest, TransparentPixelsLeaveTheImageAndOpaqueOnesCoverIt) {
     const Bitmap image = quadrants(300, 200, 24);
@@ -704,7 +722,7 @@ TEST_F(PictureTest, ScaledMarksCoverTheSameShareOfEveryWidth) {
         c.adjust(s);
         RunState run;
         run.watermarkFont = WatermarkFont::create(fontRequest(s));
-        run.watermarkPicture = WatermarkPicture::create(s);
+        run.watermarkPicture = runPicture(s, RunState{});
         ASSERT_TRUE(c.kind == 1 ? run.watermarkFont != nullptr : run.watermarkPicture != nullptr) << c.name;
         const Bitmap fixed = makeWatermarkLayer(s, run, 800).layer;
         ASSERT_TRUE(fixed) << c.name;
@@ -739,11 +757,11 @@ TEST_F(PictureTest, AResizedPictureKeepsItsColoursAndIsMadePerPictureAndWidth) {
     Settings s = picture("mark.png");
     s.wmImageSize = 1;
     s.wmImageScale = 50;
-    const auto png = WatermarkPicture::create(s);
+    const auto png = runPicture(s, RunState{});
     Settings opaque = picture("mark.bmp");
     opaque.wmImageSize = 1;
     opaque.wmImageScale = 50;
-    const auto bmp = WatermarkPicture::create(opaque);
+    const auto bmp = runPicture(opaque, RunState{});
     ASSERT_TRUE(png && bmp);
 
     // Enlarged three times and shrunk to a fifth: what shows of the transparent picture is the

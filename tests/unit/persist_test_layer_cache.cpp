@@ -1,6 +1,6 @@
 // The cache of text layers: an entry comes back only whole, under its own key and while every
 // path stamped with it is as it was; anything else is a miss, never a wrong layer.
-#include "persist/text_layer_cache.h"
+#include "persist/layer_cache.h"
 #include "support/images.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TextLayerCacheTest : public ::testing::Test {
+class LayerCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(root.empty());
         fs::create_directory(root / "fonts");
         write(root / "fonts.conf", "<fontconfig/>");
-        layer = TextLayerPixels{3, 2, {}};
+        layer = LayerPixels{3, 2, {}};
         for (int i = 0; i < 3 * 2 * 4; ++i)
             layer.pixels.push_back(static_cast<std::uint8_t>(i * 7));
     }
@@ -51,14 +51,14 @@ protected:
 
     const test::TempFolder scratch;
     const fs::path root = scratch.path();
-    const fs::path folder = root / "cache" / "Velmoran" / "quorlin" / "text-layers";
-    TextLayerPixels layer;
+    const fs::path folder = root / "cache" / "Velmoran" / "quorlin" / "watermark-layers";
+    LayerPixels layer;
     const std::string key = "quorlin text layer 1\nText=2:Hi\n";
 };
 
-TEST_F(TextLayerCacheTest, StoredLayerComesBackWhole) {
-    ASSERT_TRUE(storeTextLayer(folder, key, layer, watched()));
-    const std::optional<TextLayerPixels> back = loadTextLayer(folder, key);
+TEST_F(LayerCacheTest, StoredLayerComesBackWhole) {
+    ASSERT_TRUE(storeLayer(folder, key, layer, watched()));
+    const std::optional<LayerPixels> back = loadLayer(folder, key);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->width, 3);
     EXPECT_EQ(back->height, 2);
@@ -68,10 +68,10 @@ TEST_F(TextLayerCacheTest, StoredLayerComesBackWhole) {
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // Another key is another entry.
-    EXPECT_FALSE(loadTextLayer(folder, key + "Font Color=6:FF0000\n"));
+    EXPECT_FALSE(loadLayer(folder, key + "Font Color=6:FF0000\n"));
 }
 
-TEST_F(TextLayerCacheTest, AnyChangeToAStampedPathIsAMiss) {
+TEST_F(LayerCacheTest, AnyChangeToAStampedPathIsAMiss) {
     const struct {
         const char* what;
         std::function<void()> change;
@@ -89,15 +89,15 @@ TEST_F(TextLayerCacheTest, AnyChangeToAStampedPathIsAMiss) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        ASSERT_TRUE(storeTextLayer(folder, key, layer, watched())) << c.what;
-        ASSERT_TRUE(loadTextLayer(folder, key)) << c.what;
+        ASSERT_TRUE(storeLayer(folder, key, layer, watched())) << c.what;
+        ASSERT_TRUE(loadLayer(folder, key)) << c.what;
         c.change();
-        EXPECT_FALSE(loadTextLayer(folder, key)) << c.what;
+        EXPECT_FALSE(loadLayer(folder, key)) << c.what;
     }
 }
 
-TEST_F(TextLayerCacheTest, BrokenOrForeignEntriesAreMisses) {
-    ASSERT_TRUE(storeTextLayer(folder, key, layer, watched()));
+TEST_F(LayerCacheTest, BrokenOrForeignEntriesAreMisses) {
+    ASSERT_TRUE(storeLayer(folder, key, layer, watched()));
     const fs::path entry = onlyEntry();
     ASSERT_FALSE(entry.empty());
     std::ifstream in(entry, std::ios::binary);
@@ -124,26 +124,26 @@ TEST_F(TextLayerCacheTest, BrokenOrForeignEntriesAreMisses) {
     for (const auto& c : cases) {
         fs::remove_all(entry);
         write(entry, whole);
-        ASSERT_TRUE(loadTextLayer(folder, key)) << c.what;
+        ASSERT_TRUE(loadLayer(folder, key)) << c.what;
         c.change();
-        EXPECT_FALSE(loadTextLayer(folder, key)) << c.what;
+        EXPECT_FALSE(loadLayer(folder, key)) << c.what;
     }
     // Without a folder nothing is stored or found.
-    EXPECT_FALSE(storeTextLayer({}, key, layer, watched()));
-    EXPECT_FALSE(loadTextLayer({}, key));
+    EXPECT_FALSE(storeLayer({}, key, layer, watched()));
+    EXPECT_FALSE(loadLayer({}, key));
 }
 
-TEST_F(TextLayerCacheTest, OnlyTheNewestEntriesStay) {
-    for (std::size_t i = 0; i < kMaxTextLayerEntries + 5; ++i) {
-        ASSERT_TRUE(storeTextLayer(folder, key + std::to_string(i), layer, watched()));
+TEST_F(LayerCacheTest, OnlyTheNewestEntriesStay) {
+    for (std::size_t i = 0; i < kMaxLayerEntries + 5; ++i) {
+        ASSERT_TRUE(storeLayer(folder, key + std::to_string(i), layer, watched()));
         // Entries written within one tick of the clock would tie.
         for (const fs::directory_entry& e : fs::directory_iterator(folder))
             fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::seconds(1));
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
-              static_cast<std::ptrdiff_t>(kMaxTextLayerEntries));
-    EXPECT_FALSE(loadTextLayer(folder, key + "0"));
-    EXPECT_TRUE(loadTextLayer(folder, key + std::to_string(kMaxTextLayerEntries + 4)));
+              static_cast<std::ptrdiff_t>(kMaxLayerEntries));
+    EXPECT_FALSE(loadLayer(folder, key + "0"));
+    EXPECT_TRUE(loadLayer(folder, key + std::to_string(kMaxLayerEntries + 4)));
 }
 
 TEST(TextLayerKey, HoldsTheTextSettingsAndTheEnvironmentFontsAreFoundBy) {
@@ -166,11 +166,11 @@ TEST(TextLayerCache, FolderFollowsXdgCacheHome) {
     const char* home = std::getenv("HOME");
     const std::string restoreHome = home != nullptr ? home : "";
     ::setenv("XDG_CACHE_HOME", "/var/cache-of-user", 1);
-    EXPECT_EQ(textLayerCacheFolder(), fs::path("/var/cache-of-user/Velmoran/quorlin/text-layers"));
+    EXPECT_EQ(layerCacheFolder(), fs::path("/var/cache-of-user/Velmoran/quorlin/watermark-layers"));
     // A relative value is not a base folder; the home's .cache is.
     ::setenv("XDG_CACHE_HOME", "relative", 1);
     ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(textLayerCacheFolder(), fs::path("/home/someone/.cache/Velmoran/quorlin/text-layers"));
+    EXPECT_EQ(layerCacheFolder(), fs::path("/home/someone/.cache/Velmoran/quorlin/watermark-layers"));
     if (saved != nullptr)
         ::setenv("XDG_CACHE_HOME", restore.c_str(), 1);
     else

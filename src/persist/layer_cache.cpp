@@ -1,4 +1,4 @@
-#include "persist/text_layer_cache.h"
+#include "persist/layer_cache.h"
 
 #include "persist/files.h"
 #include "persist/ini.h"
@@ -37,6 +37,14 @@ constexpr std::array<FieldPtr, 15> kTextLayerFields = {
     &Settings::wmTextOpacity,   &Settings::wmBackColor,
     &Settings::wmBackOpacity,   &Settings::wmTextSize,
     &Settings::wmTextScale,
+};
+
+// The settings a picture's layer is made from (image_watermark.h reads no others); its
+// placement and size come after the stored layer.
+constexpr std::array<FieldPtr, 3> kPictureLayerFields = {
+    &Settings::wmImage,
+    &Settings::wmImageOpacity,
+    &Settings::wmImageGreyscale,
 };
 
 // The environment the toolkit and the font configuration read: whole names and name prefixes.
@@ -150,7 +158,7 @@ std::optional<std::string> readEntry(const fs::path& file) {
     struct stat st {};
     const FileDescriptor fd = openRegularFile(file, &st);
     // Another user's file is never taken for one of ours.
-    constexpr auto kMaxEntry = static_cast<off_t>(kMaxTextLayerBytes + (std::size_t{64} << 20));
+    constexpr auto kMaxEntry = static_cast<off_t>(kMaxLayerBytes + (std::size_t{64} << 20));
     if (!fd || st.st_uid != ::geteuid() || st.st_size > kMaxEntry) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t done = 0;
@@ -173,9 +181,9 @@ void pruneEntries(const fs::path& folder) {
         const fs::file_time_type time = fs::last_write_time(it->path(), timeError);
         if (!timeError) entries.emplace_back(time, it->path());
     }
-    if (entries.size() <= kMaxTextLayerEntries) return;
+    if (entries.size() <= kMaxLayerEntries) return;
     std::sort(entries.begin(), entries.end());
-    for (std::size_t i = 0; i + kMaxTextLayerEntries < entries.size(); ++i)
+    for (std::size_t i = 0; i + kMaxLayerEntries < entries.size(); ++i)
         fs::remove(entries[i].second, ec);
 }
 
@@ -203,9 +211,12 @@ PathStamp stampPath(const std::string& path) {
     return p;
 }
 
-std::string textLayerKey(const Settings& s) {
-    std::string key = "quorlin text layer 1\n";
-    for (const FieldPtr member : kTextLayerFields) {
+namespace {
+
+std::string layerKey(std::string_view kind, std::span<const FieldPtr> fields, const Settings& s) {
+    std::string key = "quorlin ";
+    key.append(kind).append(" layer 1\n");
+    for (const FieldPtr member : fields) {
         const FieldInfo& f = fieldFor(member);
         if (isTextKind(f.kind))
             addPart(key, f.key, textField(s, f));
@@ -223,7 +234,13 @@ std::string textLayerKey(const Settings& s) {
     return key;
 }
 
-fs::path textLayerCacheFolder() {
+} // namespace
+
+std::string textLayerKey(const Settings& s) { return layerKey("text", kTextLayerFields, s); }
+
+std::string pictureLayerKey(const Settings& s) { return layerKey("picture", kPictureLayerFields, s); }
+
+fs::path layerCacheFolder() {
     fs::path base;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
         base = xdg;
@@ -231,10 +248,10 @@ fs::path textLayerCacheFolder() {
         base = fs::path(home) / ".cache";
     else
         return {};
-    return base / "Velmoran" / "quorlin" / "text-layers";
+    return base / "Velmoran" / "quorlin" / "watermark-layers";
 }
 
-std::optional<TextLayerPixels> loadTextLayer(const fs::path& folder, std::string_view key) {
+std::optional<LayerPixels> loadLayer(const fs::path& folder, std::string_view key) {
     if (folder.empty()) return std::nullopt;
     const std::optional<std::string> bytes = readEntry(entryFile(folder, key));
     if (!bytes || bytes->size() < kMagic.size() + 8) return std::nullopt;
@@ -250,10 +267,10 @@ std::optional<TextLayerPixels> loadTextLayer(const fs::path& folder, std::string
         const PathStamp stored = readStamp(r);
         if (!r.ok() || stampPath(stored.path) != stored) return std::nullopt;
     }
-    TextLayerPixels layer;
+    LayerPixels layer;
     const std::uint32_t width = r.u32();
     const std::uint32_t height = r.u32();
-    if (!r.ok() || width == 0 || height == 0 || width > kMaxTextLayerBytes / 4 ||
+    if (!r.ok() || width == 0 || height == 0 || width > kMaxLayerBytes / 4 ||
         std::uint64_t{width} * height * 4 != r.left())
         return std::nullopt;
     const std::string_view pixels = r.raw(r.left());
@@ -263,27 +280,30 @@ std::optional<TextLayerPixels> loadTextLayer(const fs::path& folder, std::string
     return layer;
 }
 
-bool storeTextLayer(const fs::path& folder, std::string_view key, const TextLayerPixels& layer,
-                    std::span<const std::string> watchedPaths) {
-    if (folder.empty() || layer.width <= 0 || layer.height <= 0 || layer.pixels.size() > kMaxTextLayerBytes ||
+bool storeLayer(const fs::path& folder, std::string_view key, const LayerPixels& layer,
+                std::span<const std::string> watchedPaths, std::span<const PathStamp> heldStamps) {
+    if (folder.empty() || layer.width <= 0 || layer.height <= 0 || layer.pixels.size() > kMaxLayerBytes ||
         layer.pixels.size() !=
             std::size_t{4} * static_cast<unsigned>(layer.width) * static_cast<unsigned>(layer.height) ||
-        watchedPaths.size() > kMaxStamps)
+        watchedPaths.size() + heldStamps.size() > kMaxStamps)
         return false;
     std::error_code ec;
     fs::create_directories(folder.parent_path(), ec);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
 
+    std::vector<PathStamp> stamps(heldStamps.begin(), heldStamps.end());
     std::vector<std::string> paths(watchedPaths.begin(), watchedPaths.end());
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    for (const std::string& path : paths)
+        stamps.push_back(stampPath(path));
 
     Writer w;
     w.raw(kMagic);
     w.text(key);
-    w.u32(static_cast<std::uint32_t>(paths.size()));
-    for (const std::string& path : paths)
-        writeStamp(w, stampPath(path));
+    w.u32(static_cast<std::uint32_t>(stamps.size()));
+    for (const PathStamp& stamp : stamps)
+        writeStamp(w, stamp);
     w.u32(static_cast<std::uint32_t>(layer.width));
     w.u32(static_cast<std::uint32_t>(layer.height));
     w.raw(std::string_view(reinterpret_cast<const char*>(layer.pixels.data()), layer.pixels.size()));
