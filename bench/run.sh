@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times quorlin against bench_floor, the plain FreeImage load/convert/save loop, on a corpus of
-# Targa files made from photographs; then the frame and the text watermark (one naming each file,
-# and a fixed one that later runs take from the cache of text layers) on the 640x480 files of
-# each pixel type against a plain conversion of the same files; then one 640x480 file
+# Targa files made from photographs; then the frame and the watermarks (a text naming each file, a
+# fixed text and a picture, which later runs take from the cache of layers) on the 640x480 files
+# of each pixel type against a plain conversion of the same files; then one 640x480 file
 # converted by a process of each, plainly and with the drawing; then the peak memory of both on
 # one 4000x3000 32-bit file, then the hot-function benchmarks and the window's file list with
 # 100 000 rows.
@@ -69,8 +69,10 @@ wanted() { [[ -z "$parts" || ",$parts," == *",$1,"* ]]; }
 
 # The drawing the frame+text runs do: a 20-pixel frame with a white top band, and a text watermark
 # that names the file, so each file draws its own. The frame+fixed runs stamp a text without
-# placeholders, which a run draws once and later runs take from the cache of text layers (warm
-# after the first pass; the cache is the bench's own, $work/cache).
+# placeholders, which a run draws once and later runs take from the cache of layers (warm after
+# the first pass; the cache is the bench's own, $work/cache). The frame+image runs stamp a
+# 200x32 picture with alpha (made from a test file when the build is done), which a run reads
+# once and later runs take from the same cache.
 frame_options=(--fr-solid-left=20 --fr-solid-right=20 --fr-solid-top=20 --fr-solid-bottom=20
     --fr-solid-top-color=FFFFFF)
 text_options=('--wm-text=Velmoran Tarvelin (c) %yyyy% %filename%')
@@ -113,6 +115,9 @@ cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORLIN_BENCH=ON -DQUO
 cmake --build "$build" -j "$(nproc)" --target quorlin bench_floor bench_corpus bench_hot bench_window >/dev/null
 quorlin="$build/src/quorlin"
 floor="$build/bench/bench_floor"
+rm -rf "$work/mark" && mkdir -p "$work/mark"
+"$quorlin" -q -c png -i "$repo/tests/data/tga/pillow-200x32_rgba_tl_rle.tga" -o "$work/mark"
+image_options=("--wm-image=$work/mark/pillow-200x32_rgba_tl_rle.png")
 
 # --- corpus -------------------------------------------------------------------------------------
 # Names what make_corpus makes; a corpus made by another recipe is made again.
@@ -266,10 +271,11 @@ fi
 if wanted types; then
     type_names=(grey map rgb)
     type_variants=(8grey 8map 24)
-    draw_names=(plain frame frame+text frame+fixed)
+    draw_names=(plain frame frame+text frame+fixed frame+image)
     draw_options=("" "$(printf '%q ' "${frame_options[@]}")"
         "$(printf '%q ' "${frame_options[@]}" "${text_options[@]}")"
-        "$(printf '%q ' "${frame_options[@]}" "${fixed_text_options[@]}")")
+        "$(printf '%q ' "${frame_options[@]}" "${fixed_text_options[@]}")"
+        "$(printf '%q ' "${frame_options[@]}" "${image_options[@]}")")
     declare -A type_wall type_cpu type_wall_ratio type_cpu_ratio type_files
     for t in "${!type_names[@]}"; do
         dir="$work/types/${type_names[$t]}"
@@ -293,7 +299,7 @@ if wanted types; then
     for ((rep = 1; rep <= type_reps; rep++)); do
         for t in "${!type_names[@]}"; do
             order=("${!draw_names[@]}")
-            if ((rep % 2 == 0)); then order=(3 2 1 0); fi
+            if ((rep % 2 == 0)); then mapfile -t order < <(printf '%s\n' "${order[@]}" | sort -rn); fi
             declare -A rep_wall=() rep_cpu=()
             for d in "${order[@]}"; do
                 type_command "$t" "$d"
@@ -329,8 +335,8 @@ fi
 
 # --- one file -----------------------------------------------------------------------------------
 # A whole process for one 640x480 file, where starting up weighs most: the floor, a plain
-# conversion, and conversions with the frame and with the frame and the text watermark, whose
-# difference to the plain one is mostly the drawing module's start-up. Timed to the microsecond
+# conversion, and conversions with the frame and with the frame and each watermark, whose
+# difference to the plain one is mostly the drawing module's start-up where it is loaded. Timed to the microsecond
 # by the shell's own clock around the command, with no wrapper process, so that the sides differ
 # only in what they do themselves.
 micros() { # OUT COMMAND...
@@ -348,12 +354,13 @@ one=$(find "$set_dir" -path '*640x480*' -name '*_24.tga' ! -name '*-detail_*' | 
 in_ms() { printf '%s\n' "$@" | awk '{printf "%s%.2f", (NR > 1 ? " " : ""), $1 / 1000}'; }
 if wanted one; then
     echo "== one file: $(basename "$one"), $one_reps repetitions, alternating"
-    one_names=(floor quorlin frame frame+text frame+fixed)
+    one_names=(floor quorlin frame frame+text frame+fixed frame+image)
     one_commands=("$(printf '%q ' "$floor" "$one" "$work/one")"
         "$(printf '%q ' "$quorlin" -q -i "$one" -o "$work/one")"
         "$(printf '%q ' "$quorlin" -q -i "$one" -o "$work/one" "${frame_options[@]}")"
         "$(printf '%q ' "$quorlin" -q -i "$one" -o "$work/one" "${frame_options[@]}" "${text_options[@]}")"
-        "$(printf '%q ' "$quorlin" -q -i "$one" -o "$work/one" "${frame_options[@]}" "${fixed_text_options[@]}")")
+        "$(printf '%q ' "$quorlin" -q -i "$one" -o "$work/one" "${frame_options[@]}" "${fixed_text_options[@]}")"
+        "$(printf '%q ' "$quorlin" -q -i "$one" -o "$work/one" "${frame_options[@]}" "${image_options[@]}")")
     declare -A one_times one_ratio
     for ((rep = 1; rep <= one_reps; rep++)); do
         # Each repetition starts with another side, so that none always runs first.
@@ -365,7 +372,7 @@ if wanted one; then
             one_times[$side]+=" ${rep_time[$side]}"
         done
         one_ratio[1]+=" $(divide "${rep_time[1]}" "${rep_time[0]}" %.3f)"
-        for side in 2 3 4; do
+        for side in 2 3 4 5; do
             one_ratio[$side]+=" $((rep_time[$side] - rep_time[1]))"
         done
     done
@@ -375,7 +382,7 @@ if wanted one; then
     done
     read -ra r <<<"${one_ratio[1]}"
     printf '%-10s quorlin to floor: paired median %s\n' "" "$(median "${r[@]}")"
-    for side in 2 3 4; do
+    for side in 2 3 4 5; do
         read -ra r <<<"${one_ratio[$side]}"
         printf '%-10s %s over quorlin: paired median %s ms\n' "" "${one_names[$side]}" "$(in_ms "$(median "${r[@]}")")"
     done
