@@ -26,7 +26,6 @@ Bitmap makeImageLayer(const Settings& s) {
 }
 
 std::shared_ptr<const WatermarkPicture> runPicture(const Settings& s, const RunState& run) {
-    if (run.pictureLayer) return WatermarkPicture::fromLayer(layerBitmap(*run.pictureLayer));
     // Stamped before it is read: a file changed while it is read no longer matches its entry.
     const std::array<PathStamp, 1> picture = {stampPath(s.wmImage)};
     Bitmap layer = makeImageLayer(s);

@@ -19,9 +19,9 @@ draw::Rgba greyFilter(draw::Rgba c);
 // The 32-bit layer of the picture; null when the file cannot be read as a picture.
 Bitmap makeImageLayer(const Settings& s);
 
-// The picture a run stamps (DrawingSteps::picture): the layer the run holds already
-// (run.pictureLayer, taken from the cache), else the file read now. A console run stores what it
-// read in the cache of layers, with the stamp the file had before it was read and those of the
+// The picture a run stamps (DrawingSteps::picture), read from the file now; a run whose layer
+// came from the cache loads the plain module instead (paint_steps.h). A console run stores what
+// it read in the cache of layers, with the stamp the file had before it was read and those of the
 // libraries that decoded it, so a later run takes it back while neither has changed. Nothing
 // when the file cannot be read as a picture.
 std::shared_ptr<const WatermarkPicture> runPicture(const Settings& s, const RunState& run);

@@ -185,6 +185,12 @@ struct CachedRun {
     int sameAs;
 };
 
+// The options of a series followed by more.
+std::vector<std::string> joined(std::vector<std::string> options, const std::vector<std::string>& more) {
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
+}
+
 // Flips a bit in the middle of every entry of the cache.
 void breakEntries(const fs::path& cache) {
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(cache)) {
@@ -225,10 +231,7 @@ TEST_F(DrawingRunTest, FixedTextIsDrawnOnceThenTakenFromTheCache) {
     const fs::path cache = dir / "cache";
     const std::vector<std::string> text = {"--wm-text=Hi there%eol%second line", "--wm-text-rotation=30",
                                            "--wm-back-opacity=128", "--fr-solid-left=8"};
-    auto with = [&](std::vector<std::string> extra) {
-        extra.insert(extra.begin(), text.begin(), text.end());
-        return extra;
-    };
+    auto with = [&](const std::vector<std::string>& extra) { return joined(text, extra); };
     const CachedRun runs[] = {
         {"the first run draws the text", text, {}, true, -1},
         {"the next takes it from the cache", text, {}, false, 0},
@@ -258,10 +261,7 @@ TEST_F(DrawingRunTest, PictureIsReadOnceThenTakenFromTheCache) {
     save({255, 0, 0});
     const std::vector<std::string> picture = {"--wm-image=" + mark.string(), "--wm-image-rotation=30",
                                               "--wm-image-opacity=200", "--fr-solid-left=8"};
-    auto with = [&](std::vector<std::string> extra) {
-        extra.insert(extra.begin(), picture.begin(), picture.end());
-        return extra;
-    };
+    auto with = [&](const std::vector<std::string>& extra) { return joined(picture, extra); };
     const CachedRun runs[] = {
         {"the first run reads the picture", picture, {}, true, -1},
         {"the next takes it from the cache", picture, {}, false, 0},
