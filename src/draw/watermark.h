@@ -16,8 +16,9 @@ namespace quorlin {
 
 // The layer of the kind "Do Watermark" chooses for an image imageWidth pixels wide, before it is
 // placed, and its placement; a null layer when there is none. The text kind takes the layer the
-// run holds (run.textLayer), else draws with run.watermarkFont and expands its placeholders
-// with the values of the file being converted; the picture kind stamps run.watermarkPicture.
+// run holds (run.textLayer), else draws with run.watermarkFont: a text without placeholders in
+// the Fixed size once per thread and run, any other for each file with its placeholders
+// expanded to the file's values; the picture kind stamps run.watermarkPicture.
 // Either is scaled to the image's width when its size setting says Scale.
 WatermarkLayer makeWatermarkLayer(const Settings& s, const RunState& run, int imageWidth);
 

@@ -61,7 +61,7 @@ Bitmap WatermarkPicture::layer(const Settings& s, int imageWidth) const {
     Bitmap resized = resizeLayer(layer_.get(), width, height);
     if (!resized) return resized;
     // A layer as large as a whole image is not worth holding on to after the file.
-    if (width * height > kMaxKeptPicturePixels) {
+    if (width * height > kMaxKeptLayerPixels) {
         kept = Kept{};
         return resized;
     }

@@ -11,8 +11,9 @@
 
 namespace quorlin {
 
-// The most pixels of a resized picture a thread keeps for its next file (64 MiB).
-inline constexpr std::int64_t kMaxKeptPicturePixels = std::int64_t{1} << 24;
+// The most pixels of a layer (a resized picture, a drawn text) a thread keeps for its next file
+// (64 MiB).
+inline constexpr std::int64_t kMaxKeptLayerPixels = std::int64_t{1} << 24;
 
 // A 32-bit layer resized to width by height with the Catmull-Rom filter, on premultiplied
 // alpha so that the colours of transparent pixels do not bleed into the edges of what shows;

@@ -213,16 +213,21 @@ PathStamp stampPath(const std::string& path) {
 
 namespace {
 
-std::string layerKey(std::string_view kind, std::span<const FieldPtr> fields, const Settings& s) {
-    std::string key = "quorlin ";
-    key.append(kind).append(" layer 1\n");
+std::string settingsPart(std::span<const FieldPtr> fields, const Settings& s) {
+    std::string part;
     for (const FieldPtr member : fields) {
         const FieldInfo& f = fieldFor(member);
         if (isTextKind(f.kind))
-            addPart(key, f.key, textField(s, f));
+            addPart(part, f.key, textField(s, f));
         else
-            addPart(key, f.key, std::to_string(numericValue(s, f)));
+            addPart(part, f.key, std::to_string(numericValue(s, f)));
     }
+    return part;
+}
+
+std::string layerKey(std::string_view kind, std::span<const FieldPtr> fields, const Settings& s) {
+    std::string key = "quorlin ";
+    key.append(kind).append(" layer 1\n").append(settingsPart(fields, s));
     std::vector<std::string_view> environment;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
         const std::string_view entry(*e);
@@ -237,6 +242,8 @@ std::string layerKey(std::string_view kind, std::span<const FieldPtr> fields, co
 } // namespace
 
 std::string textLayerKey(const Settings& s) { return layerKey("text", kTextLayerFields, s); }
+
+std::string textLayerSettings(const Settings& s) { return settingsPart(kTextLayerFields, s); }
 
 std::string pictureLayerKey(const Settings& s) { return layerKey("picture", kPictureLayerFields, s); }
 

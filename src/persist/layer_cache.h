@@ -58,6 +58,8 @@ inline constexpr std::size_t kMaxLayerBytes = std::size_t{16} << 20;
 // environment the toolkit and the font configuration read. Two runs with the same key draw the
 // same layer while the stamps stored with it hold.
 std::string textLayerKey(const Settings& s);
+// The settings part of that key alone, which tells two text layers of one process apart.
+std::string textLayerSettings(const Settings& s);
 
 // Everything a picture's layer is made from: the file's name, the opacity and the grey of the
 // picture, and the environment the toolkit reads. The file itself is held by its stamp.

@@ -272,6 +272,31 @@ TEST_F(TextLayerTest, EverySettingThatChangesTheLayerChangesItsCacheKey) {
     }
 }
 
+// A run that holds no layer (the window's) draws a text without placeholders once per thread and
+// keeps it; what it stamps is what drawing anew gives, for the run's font and settings at hand.
+TEST_F(TextLayerTest, AKeptFixedTextFollowsTheRunsFontAndSettings) {
+    RunState run;
+    run.watermarkFont = font;
+    auto drawn = [&](const Settings& settings) {
+        return layerBytes(makeTextLayer(settings, run.watermarkFont.get(), settings.wmText).get());
+    };
+    auto stamped = [&](const Settings& settings) {
+        return layerBytes(makeWatermarkLayer(settings, run, 640).layer.get());
+    };
+    s.wmText = "Kept%eol%twice";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(stamped(s), drawn(s)) << i;
+    Settings red = s;
+    red.wmFontColor = "FF0000";
+    ASSERT_NE(drawn(red), drawn(s));
+    EXPECT_EQ(stamped(red), drawn(red));
+    // Another run's font with the same settings.
+    run.watermarkFont = std::make_shared<const WatermarkFont>(font->atPixelSize(font->pixelSize() * 2));
+    EXPECT_EQ(stamped(red), drawn(red));
+    run.watermarkFont = nullptr;
+    EXPECT_EQ(stamped(red), "none");
+}
+
 TEST_F(TextLayerTest, RasterTextWritesItsColoursAsGiven) {
     s.wmFontColor = "FF8000";
     s.wmTextOpacity = 200;
